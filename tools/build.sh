@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, then configures and builds into build/ (or build-sanitize/
+# with --sanitize). Prints the build folder on its last line.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+bash "$root/tools/setup.sh"
+
+dir="$root/build"
+flags=()
+if [ "${1:-}" = "--sanitize" ]; then
+  dir="$root/build-sanitize"
+  flags+=(-DVESK_SANITIZE=ON -DVESK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
+fi
+jobs="$(nproc)"
+cmake -S "$root" -B "$dir" "${flags[@]}" >/dev/null
+cmake --build "$dir" -j "$jobs" >&2
+echo "$dir"
