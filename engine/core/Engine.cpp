@@ -1,0 +1,589 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "engine/core/Component.h"
+#include "engine/core/ErrorBoundary.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/TypeRegistry.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/HostMessages.h"
+
+namespace engine {
+namespace {
+
+Engine* g_current = nullptr;
+
+// Clock comparisons allow for the rounding of summed frame times, so that six frames of
+// 1/60 s count as the 0.1 s they are.
+constexpr double kClockSlack = 1e-6;
+
+template <class F>
+void CallInto(Component& c, const char* what, F&& fn) {
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        CaughtErrors::Record(std::string(what) + " of " + c.gameObject().Path(), e.what());
+    } catch (...) {
+        CaughtErrors::Record(std::string(what) + " of " + c.gameObject().Path(), "unknown exception");
+    }
+}
+
+}  // namespace
+
+// A per-frame call list. Removal leaves a hole that is squeezed out between runs, so the list
+// can change while it is being walked.
+struct Engine::CallList {
+    explicit CallList(std::uint32_t Component::*slot) : index(slot) {}
+    std::vector<Component*> items;
+    std::uint32_t Component::*index;
+    std::size_t holes = 0;
+
+    void Add(Component& c) {
+        if (c.*index != UINT32_MAX) return;
+        c.*index = static_cast<std::uint32_t>(items.size());
+        items.push_back(&c);
+    }
+    void Remove(Component& c) {
+        const std::uint32_t i = c.*index;
+        if (i == UINT32_MAX) return;
+        items[i] = nullptr;
+        c.*index = UINT32_MAX;
+        ++holes;
+    }
+    void Compact() {
+        if (holes == 0) return;
+        std::size_t w = 0;
+        for (Component* c : items) {
+            if (!c) continue;
+            c->*index = static_cast<std::uint32_t>(w);
+            items[w++] = c;
+        }
+        items.resize(w);
+        holes = 0;
+    }
+};
+
+struct Engine::TaskRecord {
+    std::uint64_t id = 0;
+    Task::Handle handle;
+    Ref<Component> host;
+    const Component* hostAddress = nullptr;
+    bool running = false;
+    bool stopRequested = false;
+    bool dead = false;
+};
+
+struct Engine::InvokeRecord {
+    Ref<Component> host;
+    const Component* hostAddress = nullptr;
+    std::function<void()> call;
+    double due = 0;
+    std::uint64_t seq = 0;
+};
+
+Engine::Engine()
+    : m_activeScene(std::make_unique<Scene>("", -1)),
+      m_persistentScene(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
+      m_update(std::make_unique<CallList>(&Component::m_updateIndex)),
+      m_fixed(std::make_unique<CallList>(&Component::m_fixedIndex)),
+      m_late(std::make_unique<CallList>(&Component::m_lateIndex)) {
+    if (g_current) throw std::logic_error("an engine is already running");
+    g_current = this;
+    AsyncOperation::DropAll();
+    HostMessages::TakeAll();
+}
+
+Engine::~Engine() {
+    // Objects go with their lifecycle calls, as on quitting; tasks and delayed calls first,
+    // so nothing resumes into a half-destroyed world.
+    m_tearingDown = true;
+    for (auto& r : m_tasks)
+        if (!r->dead && r->handle) {
+            r->handle.destroy();
+            r->dead = true;
+        }
+    m_tasks.clear();
+    m_invokes.clear();
+    for (Scene* s : {m_activeScene.get(), m_persistentScene.get()})
+        for (GameObject* root : s->GetRootGameObjects()) DestroyNow(root);
+    m_activeScene.reset();
+    m_persistentScene.reset();
+    AsyncOperation::DropAll();
+    g_current = nullptr;
+}
+
+Engine& Engine::Current() {
+    if (!g_current) throw std::logic_error("no engine is running");
+    return *g_current;
+}
+
+bool Engine::Exists() { return g_current != nullptr; }
+
+void Engine::AddSystem(FrameSystem* system) {
+    if (std::find(m_systems.begin(), m_systems.end(), system) == m_systems.end()) m_systems.push_back(system);
+}
+
+void Engine::RemoveSystem(FrameSystem* system) {
+    m_systems.erase(std::remove(m_systems.begin(), m_systems.end(), system), m_systems.end());
+}
+
+// ---------------------------------------------------------------------------------------
+// The frame
+
+void Engine::Tick(double seconds) {
+    Clock& k = m_clock;
+    const double frame = std::clamp(seconds, 0.0, static_cast<double>(k.maxDelta));
+    k.unscaledDelta = static_cast<float>(frame);
+    k.delta = static_cast<float>(frame * k.timeScale);
+    k.unscaledTime += frame;
+    k.time += frame * k.timeScale;
+    ++k.frame;
+
+    DeliverHostMessages();
+    for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) Guard("input", [&] { s->BeginFrame(); });
+    RunStarts();
+    RunPhysics();
+    RunStarts();
+    RunList(*m_update, &Component::Update, &Component::m_noUpdate);
+    RunList(*m_late, &Component::LateUpdate, &Component::m_noLateUpdate);
+    AsyncOperation::PollAll();
+    ResumeTasks();
+    RunInvokes();
+    for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) Guard("frame end", [&] { s->EndUpdate(); });
+    for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) Guard("drawing", [&] { s->Draw(); });
+    EndOfFrame();
+}
+
+void Engine::DeliverHostMessages() {
+    Guard("host", [&] { Host::Current().Tick(m_clock.unscaledTime); });
+    for (const HostMessage& m : HostMessages::TakeAll()) DeliverMessage(m.objectName, m.methodName, m.argument);
+}
+
+void Engine::DeliverMessage(const std::string& objectName, const std::string& method, const std::string& arg) {
+    GameObject* target = nullptr;
+    for (Scene* s : SceneManager::LoadedScenes()) {
+        for (GameObject* root : s->GetRootGameObjects()) {
+            root->Visit(false, [&](GameObject& go) {
+                if (go.name() == objectName) target = &go;
+                return target == nullptr;
+            });
+            if (target) break;
+        }
+        if (target) break;
+    }
+    if (!target) {
+        Log::Error("message " + method + " dropped: no active object named " + objectName);
+        return;
+    }
+    bool delivered = false;
+    std::vector<Ref<Component>> comps;
+    for (const auto& c : target->components()) comps.emplace_back(c.get());
+    for (const Ref<Component>& ref : comps) {
+        Component* c = ref.get();
+        if (!c) continue;
+        CallInto(*c, "message", [&] { delivered |= TypeRegistry::CallMethod(*c, method, arg); });
+    }
+    if (!delivered) Log::Error("message " + method + " dropped: " + objectName + " has no method of that name");
+}
+
+void Engine::RunStarts() {
+    while (!m_startQueue.empty()) {
+        std::vector<Ref<Component>> batch;
+        batch.swap(m_startQueue);
+        for (const Ref<Component>& ref : batch) {
+            Component* c = ref.get();
+            if (!c || c->m_started || !c->m_live) continue;
+            c->m_started = true;
+            CallInto(*c, "Start", [&] { c->Start(); });
+        }
+    }
+}
+
+void Engine::RunPhysics() {
+    Clock& k = m_clock;
+    if (k.fixedDelta <= 0) return;
+    k.physicsBacklog += static_cast<double>(k.delta);
+    int steps = 0;
+    while (k.physicsBacklog + kClockSlack >= k.fixedDelta) {
+        if (steps == maxPhysicsStepsPerFrame) {
+            k.physicsBacklog = 0;
+            break;
+        }
+        k.inFixedStep = true;
+        RunList(*m_fixed, &Component::FixedUpdate, &Component::m_noFixedUpdate);
+        k.inFixedStep = false;
+        k.fixedTime += k.fixedDelta;
+        k.physicsBacklog -= k.fixedDelta;
+        ++steps;
+        RunStarts();
+    }
+}
+
+void Engine::RunList(CallList& list, void (Component::*call)(), bool Component::*skipFlag) {
+    list.Compact();
+    const std::size_t n = list.items.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = list.items[i];
+        if (!c || !c->m_started) continue;
+        CallInto(*c, "frame call", [&] { (c->*call)(); });
+        // The base implementation marks the component: nobody overrides this call, stop making it.
+        if (list.items[i] == c && c->*skipFlag) list.Remove(*c);
+    }
+    list.Compact();
+}
+
+void Engine::EndOfFrame() {
+    RunDestroyQueue();
+    LoadPendingScene();
+}
+
+void Engine::RunDestroyQueue() {
+    while (!m_destroyQueue.empty()) {
+        std::vector<Ref<Object>> batch;
+        batch.swap(m_destroyQueue);
+        for (const Ref<Object>& ref : batch)
+            if (Object* o = ref.get()) DestroyNow(o);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Lifecycle
+
+void Engine::Refresh(Component& c) {
+    if (c.m_destroying) return;
+    GameObject& go = c.gameObject();
+    if (go.m_constructing) return;
+    Ref<Component> self(&c);
+    if (go.activeInHierarchy() && !c.m_awoken) {
+        c.m_awoken = true;
+        CallInto(c, "Awake", [&] { c.Awake(); });
+        if (!self || c.m_destroying) return;
+    }
+    const bool want = go.activeInHierarchy() && c.m_enabled && c.m_awoken;
+    if (want && !c.m_live) {
+        c.m_live = true;
+        Register(c);
+        CallInto(c, "OnEnable", [&] { c.OnEnable(); });
+    } else if (!want && c.m_live) {
+        c.m_live = false;
+        Unregister(c);
+        CallInto(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+    if (self && !c.gameObject().activeInHierarchy()) StopTasksOf(c);
+}
+
+void Engine::RefreshTree(GameObject& root) {
+    std::vector<Ref<GameObject>> objects;
+    root.Visit(true, [&](GameObject& go) {
+        objects.emplace_back(&go);
+        return true;
+    });
+    for (const Ref<GameObject>& ref : objects) {
+        GameObject* go = ref.get();
+        if (!go || go->m_destroying) continue;
+        std::vector<Ref<Component>> comps;
+        for (const auto& c : go->m_components) comps.emplace_back(c.get());
+        for (const Ref<Component>& cref : comps)
+            if (Component* c = cref.get()) Refresh(*c);
+    }
+}
+
+void Engine::Register(Component& c) {
+    if (!c.m_started) m_startQueue.emplace_back(&c);
+    if (!c.m_noUpdate) m_update->Add(c);
+    if (!c.m_noFixedUpdate) m_fixed->Add(c);
+    if (!c.m_noLateUpdate) m_late->Add(c);
+}
+
+void Engine::Unregister(Component& c) {
+    m_update->Remove(c);
+    m_fixed->Remove(c);
+    m_late->Remove(c);
+}
+
+void Engine::QueueDestroy(Object* obj) {
+    if (!obj) return;
+    if (auto* go = dynamic_cast<GameObject*>(obj)) {
+        if (go->m_destroyQueued || go->m_destroying) return;
+        go->m_destroyQueued = true;
+    }
+    m_destroyQueue.emplace_back(obj);
+}
+
+void Engine::DestroyNow(Object* obj) {
+    if (!obj) return;
+    if (auto* go = dynamic_cast<GameObject*>(obj))
+        DestroyObjectNow(*go);
+    else if (auto* c = dynamic_cast<Component*>(obj))
+        DestroyComponentNow(*c);
+}
+
+void Engine::BeginTeardown(GameObject& root) {
+    std::vector<Ref<GameObject>> objects;
+    root.Visit(true, [&](GameObject& go) {
+        go.m_destroying = true;
+        objects.emplace_back(&go);
+        return true;
+    });
+    std::vector<Ref<Component>> comps;
+    for (const Ref<GameObject>& ref : objects)
+        if (GameObject* go = ref.get())
+            for (const auto& c : go->m_components) comps.emplace_back(c.get());
+    for (const Ref<Component>& ref : comps) {
+        Component* c = ref.get();
+        if (!c || c->m_destroying) continue;
+        c->m_destroying = true;
+        StopTasksOf(*c);
+        CancelInvokes(*c);
+        if (c->m_live) {
+            c->m_live = false;
+            Unregister(*c);
+            CallInto(*c, "OnDisable", [&] { c->OnDisable(); });
+        }
+    }
+    for (const Ref<Component>& ref : comps) {
+        Component* c = ref.get();
+        if (c && c->m_awoken) CallInto(*c, "OnDestroy", [&] { c->OnDestroy(); });
+    }
+}
+
+void Engine::DestroyObjectNow(GameObject& go) {
+    if (go.m_destroying) return;
+    Ref<GameObject> self(&go);
+    BeginTeardown(go);
+    if (!self) return;
+    // Lifecycle calls of the subtree may have added to it or moved it; take it out as it is now.
+    std::unique_ptr<GameObject> owned;
+    if (Transform* p = go.m_transform.m_parent) {
+        auto& kids = p->m_children;
+        auto it = std::find_if(kids.begin(), kids.end(), [&](const auto& k) { return k.get() == &go; });
+        owned = std::move(*it);
+        kids.erase(it);
+    } else if (go.m_scene) {
+        owned = go.m_scene->TakeRoot(go);
+    }
+    // Anything that joined the subtree during teardown still gets its calls.
+    go.Visit(true, [&](GameObject& o) {
+        for (auto& c : o.m_components)
+            if (!c->m_destroying) {
+                c->m_destroying = true;
+                StopTasksOf(*c);
+                CancelInvokes(*c);
+                Unregister(*c);
+            }
+        return true;
+    });
+}
+
+void Engine::DestroyComponentNow(Component& c) {
+    if (c.m_destroying) return;
+    Ref<Component> self(&c);
+    c.m_destroying = true;
+    StopTasksOf(c);
+    CancelInvokes(c);
+    if (c.m_live) {
+        c.m_live = false;
+        Unregister(c);
+        CallInto(c, "OnDisable", [&] { c.OnDisable(); });
+    }
+    if (self && c.m_awoken) CallInto(c, "OnDestroy", [&] { c.OnDestroy(); });
+    if (!self) return;
+    auto& list = c.gameObject().m_components;
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& p) { return p.get() == &c; });
+    if (it != list.end()) list.erase(it);
+}
+
+void Engine::MakePersistent(GameObject& obj) {
+    GameObject& root = obj.transform().root().gameObject();
+    if (root.m_scene == m_persistentScene.get() || !root.m_scene) return;
+    auto owned = root.m_scene->TakeRoot(root);
+    m_persistentScene->AddRoot(std::move(owned), m_persistentScene->rootCount());
+}
+
+void Engine::SetActiveSceneForBuild(std::unique_ptr<Scene> scene) { m_activeScene = std::move(scene); }
+
+// ---------------------------------------------------------------------------------------
+// Tasks
+
+TaskHandle Engine::StartTask(Component& host, Task task) {
+    if (!host.gameObject().activeInHierarchy())
+        throw std::runtime_error("cannot start a task on " + host.gameObject().Path() + ": the object is inactive");
+    Task::Handle h = task.Release();
+    if (!h) throw std::invalid_argument("StartTask: empty task");
+    auto rec = std::make_unique<TaskRecord>();
+    rec->id = m_nextTaskId++;
+    rec->handle = h;
+    rec->host = &host;
+    rec->hostAddress = &host;
+    TaskRecord& r = *rec;
+    m_tasks.push_back(std::move(rec));
+    const TaskHandle handle{r.id};
+    Resume(r);
+    return handle;
+}
+
+void Engine::Resume(TaskRecord& r) {
+    r.running = true;
+    r.handle.promise().wait = {};
+    r.handle.resume();
+    r.running = false;
+    if (auto err = r.handle.promise().error) {
+        r.handle.promise().error = nullptr;
+        try {
+            std::rethrow_exception(err);
+        } catch (const std::exception& e) {
+            CaughtErrors::Record("task step", e.what());
+        } catch (...) {
+            CaughtErrors::Record("task step", "unknown exception");
+        }
+        r.stopRequested = true;
+    }
+    if (r.handle.done() || r.stopRequested) {
+        r.handle.destroy();
+        r.handle = {};
+        r.dead = true;
+    }
+}
+
+bool Engine::WaitIsOver(const TaskWait& w) const {
+    switch (w.kind) {
+        case TaskWait::Kind::None: return true;
+        case TaskWait::Kind::Frame: return m_clock.frame > w.frame;
+        case TaskWait::Kind::GameTime: return m_clock.time + kClockSlack >= w.until;
+        case TaskWait::Kind::UnscaledTime: return m_clock.unscaledTime + kClockSlack >= w.until;
+        case TaskWait::Kind::Operation: return !w.operation || w.operation->isDone();
+        case TaskWait::Kind::Condition: return !w.condition || w.condition();
+    }
+    return true;
+}
+
+void Engine::ResumeTasks() {
+    const std::size_t n = m_tasks.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        TaskRecord& r = *m_tasks[i];
+        if (r.dead || r.running) continue;
+        if (!r.host) {
+            r.handle.destroy();
+            r.dead = true;
+            continue;
+        }
+        bool over = false;
+        if (!Guard("task wait", [&] { over = WaitIsOver(r.handle.promise().wait); })) {
+            r.handle.destroy();
+            r.dead = true;
+            continue;
+        }
+        if (over) Resume(r);
+    }
+    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const auto& r) { return r->dead; }), m_tasks.end());
+}
+
+void Engine::StopTask(TaskHandle handle) {
+    for (auto& r : m_tasks) {
+        if (r->id != handle.id || r->dead) continue;
+        if (r->running) {
+            r->stopRequested = true;
+        } else {
+            r->handle.destroy();
+            r->dead = true;
+        }
+        return;
+    }
+}
+
+void Engine::StopTasksOf(const Component& host) {
+    for (auto& r : m_tasks) {
+        if (r->dead || r->hostAddress != &host) continue;
+        if (r->running) {
+            r->stopRequested = true;
+        } else {
+            r->handle.destroy();
+            r->dead = true;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Delayed calls
+
+void Engine::Invoke(Component& host, std::function<void()> call, float seconds) {
+    InvokeRecord r;
+    r.host = &host;
+    r.hostAddress = &host;
+    r.call = std::move(call);
+    r.due = m_clock.time + seconds;
+    r.seq = m_nextInvokeSeq++;
+    m_invokes.push_back(std::move(r));
+}
+
+void Engine::CancelInvokes(const Component& host) {
+    m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(),
+                                   [&](const InvokeRecord& r) { return r.hostAddress == &host; }),
+                    m_invokes.end());
+}
+
+bool Engine::IsInvoking(const Component& host) const {
+    return std::any_of(m_invokes.begin(), m_invokes.end(), [&](const InvokeRecord& r) { return r.hostAddress == &host; });
+}
+
+void Engine::RunInvokes() {
+    std::vector<InvokeRecord> due;
+    auto keep = std::partition(m_invokes.begin(), m_invokes.end(),
+                               [&](const InvokeRecord& r) { return m_clock.time + kClockSlack < r.due; });
+    std::move(keep, m_invokes.end(), std::back_inserter(due));
+    m_invokes.erase(keep, m_invokes.end());
+    std::sort(due.begin(), due.end(), [](const InvokeRecord& a, const InvokeRecord& b) {
+        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
+    });
+    for (InvokeRecord& r : due) {
+        Component* c = r.host.get();
+        if (!c) continue;
+        CallInto(*c, "delayed call", [&] { r.call(); });
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Scenes
+
+void Engine::RequestSceneLoad(std::size_t entry, std::shared_ptr<SceneLoadOperation> op) {
+    m_pendingLoads.push_back({entry, std::move(op)});
+}
+
+std::uint64_t Engine::AddSceneLoaded(std::function<void(Scene&)> handler) {
+    const std::uint64_t id = m_nextSceneLoadedId++;
+    m_sceneLoaded.emplace_back(id, std::move(handler));
+    return id;
+}
+
+void Engine::RemoveSceneLoaded(std::uint64_t id) {
+    m_sceneLoaded.erase(std::remove_if(m_sceneLoaded.begin(), m_sceneLoaded.end(),
+                                       [&](const auto& p) { return p.first == id; }),
+                        m_sceneLoaded.end());
+}
+
+void Engine::LoadPendingScene() {
+    while (!m_pendingLoads.empty()) {
+        PendingLoad load = std::move(m_pendingLoads.front());
+        m_pendingLoads.erase(m_pendingLoads.begin());
+        const SceneEntry& entry = SceneManager::BuildList().at(load.entry);
+
+        for (GameObject* root : m_activeScene->GetRootGameObjects()) DestroyNow(root);
+        // What the old scene's OnDestroy calls queued for destruction goes with it.
+        RunDestroyQueue();
+        m_activeScene = std::make_unique<Scene>(entry.name, static_cast<int>(load.entry));
+        {
+            ConstructionBatch batch;
+            Guard("scene " + entry.name, [&] {
+                if (entry.build) entry.build(*m_activeScene);
+            });
+        }
+        if (load.op) load.op->Finish();
+        auto handlers = m_sceneLoaded;
+        for (auto& [id, h] : handlers) Guard("scene loaded", [&] { h(*m_activeScene); });
+    }
+}
+
+}  // namespace engine
