@@ -61,6 +61,19 @@ void TypeRegistry::Edit(Component& c, const FieldInfo& field, const FieldValue& 
     Guard("OnValidate", [&] { c.OnValidate(); });
 }
 
+bool PersistentCall::Invoke() const {
+    GameObject* go = target.get();
+    if (!go) return false;
+    for (const auto& c : go->components()) {
+        const ComponentKind* kind = TypeRegistry::Instance().KindOf(*c);
+        if (const MethodInfo* m = kind ? kind->FindMethod(method) : nullptr) {
+            m->call(*c, hasArgument ? argument : std::string());
+            return true;
+        }
+    }
+    return false;
+}
+
 bool TypeRegistry::CallMethod(Component& c, std::string_view method, const std::string& arg) {
     const ComponentKind* kind = Instance().KindOf(c);
     const MethodInfo* m = kind ? kind->FindMethod(method) : nullptr;

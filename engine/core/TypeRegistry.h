@@ -26,13 +26,26 @@ class GameObject;
 
 // The kinds of value a registered field holds. Documents write each as text; the registry
 // moves them in and out of components as FieldValue.
-enum class FieldType { Int, Float, Bool, String, Enum, Vector2, Vector3, Color, ObjectRef, ComponentRef, AssetRef, List };
+enum class FieldType { Int, Float, Bool, String, Enum, Vector2, Vector3, Color, ObjectRef, ComponentRef, AssetRef, Call, List };
+
+// A call bound in a document (a button's click action, say): a registered method of some
+// component on the target object, with no argument or one string.
+struct PersistentCall {
+    Ref<GameObject> target;
+    std::string method;
+    bool hasArgument = false;
+    std::string argument;
+
+    // Calls the method on the first component of the target that has it; false when the
+    // target is gone or none of its components has the method.
+    bool Invoke() const;
+};
 
 struct FieldValue;
 using FieldList = std::vector<FieldValue>;
 struct FieldValue {
     using Storage = std::variant<std::monostate, int, float, bool, std::string, glm::vec2, glm::vec3, Color, GameObject*,
-                                 Component*, std::shared_ptr<Asset>, FieldList>;
+                                 Component*, std::shared_ptr<Asset>, PersistentCall, FieldList>;
     Storage v;
 
     FieldValue() = default;
@@ -164,6 +177,14 @@ struct FieldTraits<E, std::enable_if_t<std::is_enum_v<E>>> {
     static FieldValue To(E v) { return static_cast<int>(v); }
     static E From(const FieldValue& f) { return static_cast<E>(f.as<int>()); }
     static void Describe(FieldInfo& info) { info.enumNames = EnumNames::Of<E>(); }
+};
+
+template <>
+struct FieldTraits<PersistentCall> {
+    static constexpr FieldType type = FieldType::Call;
+    static FieldValue To(const PersistentCall& v) { return v; }
+    static PersistentCall From(const FieldValue& f) { return f.as<PersistentCall>(); }
+    static void Describe(FieldInfo&) {}
 };
 
 template <>
