@@ -587,3 +587,28 @@ void Engine::LoadPendingScene() {
 }
 
 }  // namespace engine
+
+namespace engine {
+
+ConstructionBatch::ConstructionBatch() { ++Engine::Current().m_constructionDepth; }
+
+ConstructionBatch::~ConstructionBatch() {
+    Engine& e = Engine::Current();
+    if (--e.m_constructionDepth > 0) return;
+    std::vector<Ref<GameObject>> made;
+    made.swap(e.m_constructed);
+    // Wake each subtree once, from its topmost new object.
+    std::vector<Ref<GameObject>> tops;
+    for (const Ref<GameObject>& ref : made) {
+        GameObject* go = ref.get();
+        if (!go) continue;
+        const Transform* p = go->transform().parent();
+        if (!p || !p->gameObject().m_constructing) tops.push_back(ref);
+    }
+    for (const Ref<GameObject>& ref : made)
+        if (GameObject* go = ref.get()) go->m_constructing = false;
+    for (const Ref<GameObject>& ref : tops)
+        if (GameObject* go = ref.get(); go && !go->m_destroying) e.RefreshTree(*go);
+}
+
+}  // namespace engine

@@ -136,6 +136,7 @@ private:
     friend class Transform;
     friend class Scene;
     friend class Component;
+    friend class ConstructionBatch;
 
     explicit GameObject(std::string name);
     Component* Attach(std::unique_ptr<Component> component);
