@@ -1,0 +1,175 @@
+#include "engine/platform/WebRequest.h"
+
+#include <curl/curl.h>
+
+#include <utility>
+
+namespace engine {
+namespace {
+
+// curl_global_init must run once before any handle exists and curl_global_cleanup only after
+// the last one is gone. Each transfer holds a share of the library, so requests that outlive
+// other static objects at exit still clean up in the right order.
+struct CurlLibrary {
+    CURLcode status;
+    CurlLibrary() : status(curl_global_init(CURL_GLOBAL_DEFAULT)) {}
+    ~CurlLibrary() {
+        if (status == CURLE_OK) curl_global_cleanup();
+    }
+    CurlLibrary(const CurlLibrary&) = delete;
+    CurlLibrary& operator=(const CurlLibrary&) = delete;
+};
+
+std::shared_ptr<CurlLibrary> SharedCurlLibrary() {
+    static const std::shared_ptr<CurlLibrary> library = std::make_shared<CurlLibrary>();
+    return library;
+}
+
+size_t AppendBody(char* data, size_t size, size_t count, void* user) {
+    auto* bytes = static_cast<std::vector<unsigned char>*>(user);
+    const size_t n = size * count;
+    bytes->insert(bytes->end(), data, data + n);
+    return n;
+}
+
+}  // namespace
+
+struct WebRequest::Transfer {
+    std::shared_ptr<CurlLibrary> library = SharedCurlLibrary();
+    CURLM* multi = nullptr;
+    CURL* easy = nullptr;
+    bool added = false;
+    char errorText[CURL_ERROR_SIZE] = {};
+
+    Transfer() = default;
+    Transfer(const Transfer&) = delete;
+    Transfer& operator=(const Transfer&) = delete;
+    ~Transfer() {
+        if (added) curl_multi_remove_handle(multi, easy);
+        if (easy) curl_easy_cleanup(easy);
+        if (multi) curl_multi_cleanup(multi);
+    }
+
+    // The error text curl wrote for this transfer, or the general text for the code.
+    std::string Describe(CURLcode code) const {
+        if (errorText[0] != '\0') return errorText;
+        return curl_easy_strerror(code);
+    }
+};
+
+std::shared_ptr<WebRequest> WebRequest::Get(const std::string& url) {
+    std::shared_ptr<WebRequest> request(new WebRequest(url));
+    request->Start();
+    Track(request);
+    return request;
+}
+
+WebRequest::WebRequest(std::string url) : m_url(std::move(url)) {}
+
+WebRequest::~WebRequest() = default;
+
+void WebRequest::Start() {
+    if (m_url.find('\0') != std::string::npos) {
+        m_setupError = "the URL contains a NUL byte";
+        return;
+    }
+    auto transfer = std::make_unique<Transfer>();
+    if (transfer->library->status != CURLE_OK) {
+        m_setupError = std::string("curl cannot start: ") + curl_easy_strerror(transfer->library->status);
+        return;
+    }
+    transfer->multi = curl_multi_init();
+    transfer->easy = curl_easy_init();
+    if (!transfer->multi || !transfer->easy) {
+        m_setupError = "curl cannot make a transfer handle";
+        return;
+    }
+    CURL* easy = transfer->easy;
+    // Options are checked one by one so the first refusal is the one reported.
+    const auto set = [&](CURLcode code) {
+        if (code != CURLE_OK && m_setupError.empty())
+            m_setupError = "cannot set up the request for \"" + m_url + "\": " + transfer->Describe(code);
+    };
+    set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText));
+    set(curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str()));
+    set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "file,http"));
+    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "file,http"));
+    set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
+    set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L));
+    // No signals: a name lookup's timeout must not interrupt the game.
+    set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+    set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody));
+    set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &m_bytes));
+    if (!m_setupError.empty()) return;
+    const CURLMcode added = curl_multi_add_handle(transfer->multi, easy);
+    if (added != CURLM_OK) {
+        m_setupError = std::string("curl cannot start the request: ") + curl_multi_strerror(added);
+        return;
+    }
+    transfer->added = true;
+    m_transfer = std::move(transfer);
+    // One step now, so the connection is under way before the next frame; even a transfer
+    // that completes here is only reported when polled.
+    int running = 0;
+    curl_multi_perform(m_transfer->multi, &running);
+}
+
+void WebRequest::Poll() {
+    if (!m_transfer) {
+        Complete(m_setupError);
+        return;
+    }
+    int running = 0;
+    const CURLMcode performed = curl_multi_perform(m_transfer->multi, &running);
+    if (performed != CURLM_OK) {
+        Complete(std::string("curl failed: ") + curl_multi_strerror(performed));
+        return;
+    }
+    int queued = 0;
+    while (CURLMsg* message = curl_multi_info_read(m_transfer->multi, &queued)) {
+        if (message->msg != CURLMSG_DONE || message->easy_handle != m_transfer->easy) continue;
+        const CURLcode result = message->data.result;
+        curl_easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
+        if (result != CURLE_OK) {
+            Complete(m_transfer->Describe(result));
+            return;
+        }
+        Complete(m_responseCode >= 400 ? "HTTP " + std::to_string(m_responseCode) : std::string());
+        return;
+    }
+    curl_off_t received = 0;
+    curl_off_t expected = -1;
+    curl_easy_getinfo(m_transfer->easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    curl_easy_getinfo(m_transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    if (expected > 0 && received <= expected)
+        SetProgress(static_cast<float>(static_cast<double>(received) / static_cast<double>(expected)));
+}
+
+void WebRequest::Complete(std::string error) {
+    m_error = std::move(error);
+    // The connection is of no further use; let it go now rather than with the request.
+    m_transfer.reset();
+    Finish();
+}
+
+std::string FileUri(const std::filesystem::path& path) {
+    const std::string absolute = std::filesystem::absolute(path).string();
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string uri = "file://";
+    for (const char c : absolute) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool plain = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                           (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' ||
+                           byte == '~' || byte == '/';
+        if (plain) {
+            uri += c;
+            continue;
+        }
+        uri += '%';
+        uri += kHex[byte >> 4];
+        uri += kHex[byte & 0x0F];
+    }
+    return uri;
+}
+
+}  // namespace engine
