@@ -1,0 +1,49 @@
+#include "engine/assets/AudioClip.h"
+
+#include <stdexcept>
+
+#include "engine/assets/AudioHeader.h"
+#include "engine/assets/ResourcePath.h"
+
+namespace engine {
+
+AudioClip::AudioClip(std::filesystem::path file, std::vector<unsigned char> bytes, FileType type, int frequency,
+                     int channels, int samples)
+    : m_file(std::move(file)),
+      m_bytes(std::move(bytes)),
+      m_type(type),
+      m_frequency(frequency),
+      m_channels(channels),
+      m_samples(samples) {
+    if (frequency <= 0) throw std::invalid_argument("an audio clip needs a positive frequency");
+}
+
+std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file, std::vector<unsigned char> bytes) {
+    const std::string ending = ResourcePath::FromFileSystem(file.extension());
+    FileType type;
+    AudioHeader header;
+    if (ending == ".wav") {
+        type = FileType::Wav;
+        header = AudioHeader::ReadWav(bytes);
+    } else if (ending == ".ogg") {
+        type = FileType::Ogg;
+        header = AudioHeader::ReadOggVorbis(bytes);
+    } else {
+        throw std::runtime_error("\"" + ending + "\" is not a sound file ending");
+    }
+    return std::make_shared<AudioClip>(file, std::move(bytes), type, header.frequency, header.channels,
+                                       header.samples);
+}
+
+const AssetKind& AudioClip::Kind() {
+    static const AssetKind kind{
+        "AudioClip",
+        {".wav", ".ogg"},
+        [](const std::filesystem::path& file, std::vector<unsigned char> bytes, const std::string&) {
+            return FromFile(file, std::move(bytes));
+        },
+    };
+    return kind;
+}
+
+}  // namespace engine
