@@ -19,9 +19,20 @@ void Component::SetEnabled(bool on) {
     if (Engine::Exists()) Engine::Current().Refresh(*this);
 }
 
-void Component::Update() { m_noUpdate = true; }
-void Component::FixedUpdate() { m_noFixedUpdate = true; }
-void Component::LateUpdate() { m_noLateUpdate = true; }
+// The base frame calls are reached only by classes that don't override them: the engine
+// stops making those calls for good.
+void Component::Update() {
+    m_noUpdate = true;
+    Engine::Current().DropFromFrameCalls(*this, &Component::Update);
+}
+void Component::FixedUpdate() {
+    m_noFixedUpdate = true;
+    Engine::Current().DropFromFrameCalls(*this, &Component::FixedUpdate);
+}
+void Component::LateUpdate() {
+    m_noLateUpdate = true;
+    Engine::Current().DropFromFrameCalls(*this, &Component::LateUpdate);
+}
 
 TaskHandle Component::StartTask(Task task) { return Engine::Current().StartTask(*this, std::move(task)); }
 void Component::StopTask(TaskHandle handle) { Engine::Current().StopTask(handle); }

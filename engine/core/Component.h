@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/core/ComponentPool.h"
 #include "engine/core/Object.h"
 #include "engine/core/Task.h"
 
@@ -21,6 +22,9 @@ class Transform;
 class Component : public Object {
 public:
     ~Component() override;
+
+    static void* operator new(std::size_t size) { return ComponentPool::Allocate(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { ComponentPool::Free(p, size); }
 
     GameObject& gameObject() const { return *m_gameObject; }
     Transform& transform() const;
@@ -76,6 +80,8 @@ private:
     bool m_noUpdate = false;
     bool m_noFixedUpdate = false;
     bool m_noLateUpdate = false;
+    int m_taskCount = 0;
+    int m_invokeCount = 0;
     // Positions in the engine's per-frame lists, or npos.
     std::uint32_t m_updateIndex = UINT32_MAX;
     std::uint32_t m_fixedIndex = UINT32_MAX;

@@ -69,11 +69,9 @@ struct Engine::CallList {
 struct Engine::TaskRecord {
     std::uint64_t id = 0;
     Task::Handle handle;
-    Ref<Component> host;
-    const Component* hostAddress = nullptr;
+    Component* host = nullptr;  // a task never outlives its host: destruction stops it
     bool running = false;
     bool stopRequested = false;
-    bool dead = false;
 };
 
 struct Engine::InvokeRecord {
@@ -100,15 +98,10 @@ Engine::~Engine() {
     // Objects go with their lifecycle calls, as on quitting; tasks and delayed calls first,
     // so nothing resumes into a half-destroyed world.
     m_tearingDown = true;
-    for (auto& r : m_tasks)
-        if (!r->dead && r->handle) {
-            r->handle.destroy();
-            r->dead = true;
-        }
-    m_tasks.clear();
+    while (!m_tasks.empty()) EndTask(m_tasks.begin()->first);
     m_invokes.clear();
-    for (Scene* s : {m_activeScene.get(), m_persistentScene.get()})
-        for (GameObject* root : s->GetRootGameObjects()) DestroyNow(root);
+    DestroySceneContents(*m_activeScene);
+    DestroySceneContents(*m_persistentScene);
     m_activeScene.reset();
     m_persistentScene.reset();
     AsyncOperation::DropAll();
@@ -147,8 +140,8 @@ void Engine::Tick(double seconds) {
     RunStarts();
     RunPhysics();
     RunStarts();
-    RunList(*m_update, &Component::Update, &Component::m_noUpdate);
-    RunList(*m_late, &Component::LateUpdate, &Component::m_noLateUpdate);
+    RunList<&Component::Update>(*m_update);
+    RunList<&Component::LateUpdate>(*m_late);
     AsyncOperation::PollAll();
     ResumeTasks();
     RunInvokes();
@@ -198,6 +191,7 @@ void Engine::RunStarts() {
             if (!c || c->m_started || !c->m_live) continue;
             c->m_started = true;
             CallInto(*c, "Start", [&] { c->Start(); });
+            if (ref && c->m_live) AddToFrameCalls(*c);
         }
     }
 }
@@ -213,7 +207,7 @@ void Engine::RunPhysics() {
             break;
         }
         k.inFixedStep = true;
-        RunList(*m_fixed, &Component::FixedUpdate, &Component::m_noFixedUpdate);
+        RunList<&Component::FixedUpdate>(*m_fixed);
         k.inFixedStep = false;
         k.fixedTime += k.fixedDelta;
         k.physicsBacklog -= k.fixedDelta;
@@ -222,17 +216,37 @@ void Engine::RunPhysics() {
     }
 }
 
-void Engine::RunList(CallList& list, void (Component::*call)(), bool Component::*skipFlag) {
+template <void (Component::*Call)()>
+void Engine::RunList(CallList& list) {
     list.Compact();
     const std::size_t n = list.items.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = list.items[i];
-        if (!c || !c->m_started) continue;
-        CallInto(*c, "frame call", [&] { (c->*call)(); });
-        // The base implementation marks the component: nobody overrides this call, stop making it.
-        if (list.items[i] == c && c->*skipFlag) list.Remove(*c);
+    // One guard around the whole walk keeps the per-call cost at a plain virtual call; a call
+    // that throws is recorded and the walk goes on with the next component.
+    std::size_t i = 0;
+    while (i < n) {
+        try {
+            for (; i < n; ++i)
+                if (Component* c = list.items[i]) (c->*Call)();
+        } catch (const std::exception& e) {
+            RecordFrameCallError(list.items[i], e.what());
+            ++i;
+        } catch (...) {
+            RecordFrameCallError(list.items[i], "unknown exception");
+            ++i;
+        }
     }
     list.Compact();
+}
+
+void Engine::RecordFrameCallError(const Component* c, const char* message) {
+    // The component may have destroyed itself before it threw.
+    CaughtErrors::Record(c ? "frame call of " + c->gameObject().Path() : std::string("frame call"), message);
+}
+
+void Engine::DropFromFrameCalls(Component& c, void (Component::*call)()) {
+    if (call == &Component::Update) m_update->Remove(c);
+    if (call == &Component::FixedUpdate) m_fixed->Remove(c);
+    if (call == &Component::LateUpdate) m_late->Remove(c);
 }
 
 void Engine::EndOfFrame() {
@@ -292,7 +306,15 @@ void Engine::RefreshTree(GameObject& root) {
 }
 
 void Engine::Register(Component& c) {
-    if (!c.m_started) m_startQueue.emplace_back(&c);
+    // Frame calls begin after Start; until then the component waits in the start queue.
+    if (!c.m_started) {
+        m_startQueue.emplace_back(&c);
+        return;
+    }
+    AddToFrameCalls(c);
+}
+
+void Engine::AddToFrameCalls(Component& c) {
     if (!c.m_noUpdate) m_update->Add(c);
     if (!c.m_noFixedUpdate) m_fixed->Add(c);
     if (!c.m_noLateUpdate) m_late->Add(c);
@@ -378,6 +400,20 @@ void Engine::DestroyObjectNow(GameObject& go) {
     });
 }
 
+void Engine::DestroySceneContents(Scene& scene) {
+    // All roots at once: taking them out one by one would cost a search each.
+    for (int round = 0; round < 4 && scene.rootCount() > 0; ++round) {
+        for (GameObject* root : scene.GetRootGameObjects())
+            if (!root->m_destroying) BeginTeardown(*root);
+        auto& roots = scene.m_roots;
+        std::vector<std::unique_ptr<GameObject>> dying;
+        auto keep = std::stable_partition(roots.begin(), roots.end(), [](const auto& r) { return !r->m_destroying; });
+        std::move(keep, roots.end(), std::back_inserter(dying));
+        roots.erase(keep, roots.end());
+        dying.clear();
+    }
+}
+
 void Engine::DestroyComponentNow(Component& c) {
     if (c.m_destroying) return;
     Ref<Component> self(&c);
@@ -407,6 +443,10 @@ void Engine::SetActiveSceneForBuild(std::unique_ptr<Scene> scene) { m_activeScen
 
 // ---------------------------------------------------------------------------------------
 // Tasks
+//
+// A suspended task is filed by what it waits for: a frame list, two time heaps and a poll
+// list. Each frame looks only at what can be due, so a thousand tasks waiting on a long
+// timer cost next to nothing. Queues hold task ids; a stopped task's entries are skipped.
 
 TaskHandle Engine::StartTask(Component& host, Task task) {
     if (!host.gameObject().activeInHierarchy())
@@ -417,15 +457,15 @@ TaskHandle Engine::StartTask(Component& host, Task task) {
     rec->id = m_nextTaskId++;
     rec->handle = h;
     rec->host = &host;
-    rec->hostAddress = &host;
+    ++host.m_taskCount;
+    const TaskHandle handle{rec->id};
     TaskRecord& r = *rec;
-    m_tasks.push_back(std::move(rec));
-    const TaskHandle handle{r.id};
-    Resume(r);
+    m_tasks.emplace(r.id, std::move(rec));
+    Step(r);
     return handle;
 }
 
-void Engine::Resume(TaskRecord& r) {
+void Engine::Step(TaskRecord& r) {
     r.running = true;
     r.handle.promise().wait = {};
     r.handle.resume();
@@ -435,75 +475,129 @@ void Engine::Resume(TaskRecord& r) {
         try {
             std::rethrow_exception(err);
         } catch (const std::exception& e) {
-            CaughtErrors::Record("task step", e.what());
+            CaughtErrors::Record("task step of " + r.host->gameObject().Path(), e.what());
         } catch (...) {
-            CaughtErrors::Record("task step", "unknown exception");
+            CaughtErrors::Record("task step of " + r.host->gameObject().Path(), "unknown exception");
         }
         r.stopRequested = true;
     }
     if (r.handle.done() || r.stopRequested) {
-        r.handle.destroy();
-        r.handle = {};
-        r.dead = true;
+        EndTask(r.id);
+        return;
     }
+    File(r);
+}
+
+void Engine::File(TaskRecord& r) {
+    const TaskWait& w = r.handle.promise().wait;
+    switch (w.kind) {
+        case TaskWait::Kind::GameTime:
+            m_gameTimeWaits.push({w.until, r.id});
+            break;
+        case TaskWait::Kind::UnscaledTime:
+            m_unscaledWaits.push({w.until, r.id});
+            break;
+        case TaskWait::Kind::Operation:
+        case TaskWait::Kind::Condition:
+            m_pollWaits.push_back(r.id);
+            break;
+        case TaskWait::Kind::None:
+        case TaskWait::Kind::Frame:
+            m_frameWaits.push_back({r.id, m_clock.frame});
+            break;
+    }
+}
+
+void Engine::EndTask(std::uint64_t id) {
+    auto it = m_tasks.find(id);
+    if (it == m_tasks.end()) return;
+    TaskRecord& r = *it->second;
+    if (r.running) {
+        r.stopRequested = true;
+        return;
+    }
+    --r.host->m_taskCount;
+    Task::Handle h = r.handle;
+    m_tasks.erase(it);
+    // Unwinding the frame runs the task's destructors, which may touch the engine.
+    h.destroy();
+}
+
+void Engine::ResumeTasks() {
+    std::vector<std::uint64_t> ready;
+    const double slack = kClockSlack;
+    while (!m_gameTimeWaits.empty() && m_gameTimeWaits.top().until <= m_clock.time + slack) {
+        ready.push_back(m_gameTimeWaits.top().id);
+        m_gameTimeWaits.pop();
+    }
+    while (!m_unscaledWaits.empty() && m_unscaledWaits.top().until <= m_clock.unscaledTime + slack) {
+        ready.push_back(m_unscaledWaits.top().id);
+        m_unscaledWaits.pop();
+    }
+    std::size_t keep = 0;
+    for (const FrameWait& f : m_frameWaits) {
+        if (f.frame < m_clock.frame)
+            ready.push_back(f.id);
+        else
+            m_frameWaits[keep++] = f;
+    }
+    m_frameWaits.resize(keep);
+    keep = 0;
+    for (std::uint64_t id : m_pollWaits) {
+        auto it = m_tasks.find(id);
+        if (it == m_tasks.end()) continue;
+        bool over = false;
+        if (!Guard("task wait", [&] { over = WaitIsOver(it->second->handle.promise().wait); })) {
+            EndTask(id);
+            continue;
+        }
+        if (over)
+            ready.push_back(id);
+        else
+            m_pollWaits[keep++] = id;
+    }
+    m_pollWaits.resize(keep);
+
+    // Tasks resume in the order they were started.
+    std::sort(ready.begin(), ready.end());
+    for (std::uint64_t id : ready) {
+        auto it = m_tasks.find(id);
+        if (it != m_tasks.end()) Step(*it->second);
+    }
+    PruneTimeHeaps();
+}
+
+void Engine::PruneTimeHeaps() {
+    // Stopped tasks leave entries behind; rebuild a heap once they outnumber the live ones.
+    auto prune = [&](TimeHeap& heap) {
+        if (heap.size() <= 2 * m_tasks.size() + 64) return;
+        TimeHeap fresh;
+        while (!heap.empty()) {
+            if (m_tasks.count(heap.top().id)) fresh.push(heap.top());
+            heap.pop();
+        }
+        heap = std::move(fresh);
+    };
+    prune(m_gameTimeWaits);
+    prune(m_unscaledWaits);
 }
 
 bool Engine::WaitIsOver(const TaskWait& w) const {
     switch (w.kind) {
-        case TaskWait::Kind::None: return true;
-        case TaskWait::Kind::Frame: return m_clock.frame > w.frame;
-        case TaskWait::Kind::GameTime: return m_clock.time + kClockSlack >= w.until;
-        case TaskWait::Kind::UnscaledTime: return m_clock.unscaledTime + kClockSlack >= w.until;
         case TaskWait::Kind::Operation: return !w.operation || w.operation->isDone();
         case TaskWait::Kind::Condition: return !w.condition || w.condition();
+        default: return true;
     }
-    return true;
 }
 
-void Engine::ResumeTasks() {
-    const std::size_t n = m_tasks.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        TaskRecord& r = *m_tasks[i];
-        if (r.dead || r.running) continue;
-        if (!r.host) {
-            r.handle.destroy();
-            r.dead = true;
-            continue;
-        }
-        bool over = false;
-        if (!Guard("task wait", [&] { over = WaitIsOver(r.handle.promise().wait); })) {
-            r.handle.destroy();
-            r.dead = true;
-            continue;
-        }
-        if (over) Resume(r);
-    }
-    m_tasks.erase(std::remove_if(m_tasks.begin(), m_tasks.end(), [](const auto& r) { return r->dead; }), m_tasks.end());
-}
-
-void Engine::StopTask(TaskHandle handle) {
-    for (auto& r : m_tasks) {
-        if (r->id != handle.id || r->dead) continue;
-        if (r->running) {
-            r->stopRequested = true;
-        } else {
-            r->handle.destroy();
-            r->dead = true;
-        }
-        return;
-    }
-}
+void Engine::StopTask(TaskHandle handle) { EndTask(handle.id); }
 
 void Engine::StopTasksOf(const Component& host) {
-    for (auto& r : m_tasks) {
-        if (r->dead || r->hostAddress != &host) continue;
-        if (r->running) {
-            r->stopRequested = true;
-        } else {
-            r->handle.destroy();
-            r->dead = true;
-        }
-    }
+    if (host.m_taskCount == 0) return;
+    std::vector<std::uint64_t> ids;
+    for (const auto& [id, r] : m_tasks)
+        if (r->host == &host) ids.push_back(id);
+    for (std::uint64_t id : ids) EndTask(id);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -517,17 +611,18 @@ void Engine::Invoke(Component& host, std::function<void()> call, float seconds) 
     r.due = m_clock.time + seconds;
     r.seq = m_nextInvokeSeq++;
     m_invokes.push_back(std::move(r));
+    ++host.m_invokeCount;
 }
 
-void Engine::CancelInvokes(const Component& host) {
+void Engine::CancelInvokes(Component& host) {
+    if (host.m_invokeCount == 0) return;
     m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(),
                                    [&](const InvokeRecord& r) { return r.hostAddress == &host; }),
                     m_invokes.end());
+    host.m_invokeCount = 0;
 }
 
-bool Engine::IsInvoking(const Component& host) const {
-    return std::any_of(m_invokes.begin(), m_invokes.end(), [&](const InvokeRecord& r) { return r.hostAddress == &host; });
-}
+bool Engine::IsInvoking(const Component& host) const { return host.m_invokeCount > 0; }
 
 void Engine::RunInvokes() {
     std::vector<InvokeRecord> due;
@@ -541,6 +636,7 @@ void Engine::RunInvokes() {
     for (InvokeRecord& r : due) {
         Component* c = r.host.get();
         if (!c) continue;
+        --c->m_invokeCount;
         CallInto(*c, "delayed call", [&] { r.call(); });
     }
 }
@@ -570,7 +666,7 @@ void Engine::LoadPendingScene() {
         m_pendingLoads.erase(m_pendingLoads.begin());
         const SceneEntry& entry = SceneManager::BuildList().at(load.entry);
 
-        for (GameObject* root : m_activeScene->GetRootGameObjects()) DestroyNow(root);
+        DestroySceneContents(*m_activeScene);
         // What the old scene's OnDestroy calls queued for destruction goes with it.
         RunDestroyQueue();
         m_activeScene = std::make_unique<Scene>(entry.name, static_cast<int>(load.entry));

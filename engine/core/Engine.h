@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <queue>
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,6 +61,8 @@ public:
     void Refresh(Component& c);
     // Runs Refresh over a subtree in hierarchy order, after an activation change.
     void RefreshTree(GameObject& root);
+    // A component whose class does not override a frame call leaves that call's list.
+    void DropFromFrameCalls(Component& c, void (Component::*call)());
     void QueueDestroy(Object* obj);
     void DestroyNow(Object* obj);
     void MakePersistent(GameObject& obj);
@@ -68,7 +72,7 @@ public:
     void StopTasksOf(const Component& host);
 
     void Invoke(Component& host, std::function<void()> call, float seconds);
-    void CancelInvokes(const Component& host);
+    void CancelInvokes(Component& host);
     bool IsInvoking(const Component& host) const;
 
     void RequestSceneLoad(std::size_t entry, std::shared_ptr<SceneLoadOperation> op);
@@ -96,17 +100,24 @@ private:
     void DeliverHostMessages();
     void RunStarts();
     void RunPhysics();
-    void RunList(CallList& list, void (Component::*call)(), bool Component::*skipFlag);
+    template <void (Component::*Call)()>
+    void RunList(CallList& list);
+    void RecordFrameCallError(const Component* c, const char* message);
+    void AddToFrameCalls(Component& c);
     void ResumeTasks();
+    void Step(TaskRecord& r);
+    void File(TaskRecord& r);
+    void EndTask(std::uint64_t id);
+    void PruneTimeHeaps();
     void RunInvokes();
     void EndOfFrame();
     void RunDestroyQueue();
     void LoadPendingScene();
-    void Resume(TaskRecord& r);
     bool WaitIsOver(const TaskWait& w) const;
     void Register(Component& c);
     void Unregister(Component& c);
     void DestroyComponentNow(Component& c);
+    void DestroySceneContents(Scene& scene);
     void DestroyObjectNow(GameObject& go);
     void BeginTeardown(GameObject& go);
 
@@ -119,8 +130,21 @@ private:
     std::vector<Ref<Component>> m_startQueue;
     std::vector<Ref<Object>> m_destroyQueue;
 
-    std::vector<std::unique_ptr<TaskRecord>> m_tasks;
+    struct TimedWait {
+        double until;
+        std::uint64_t id;
+        bool operator>(const TimedWait& o) const { return until != o.until ? until > o.until : id > o.id; }
+    };
+    using TimeHeap = std::priority_queue<TimedWait, std::vector<TimedWait>, std::greater<TimedWait>>;
+    struct FrameWait {
+        std::uint64_t id;
+        long long frame;
+    };
+    std::map<std::uint64_t, std::unique_ptr<TaskRecord>> m_tasks;
     std::uint64_t m_nextTaskId = 1;
+    TimeHeap m_gameTimeWaits, m_unscaledWaits;
+    std::vector<FrameWait> m_frameWaits;
+    std::vector<std::uint64_t> m_pollWaits;
     std::vector<InvokeRecord> m_invokes;
     std::uint64_t m_nextInvokeSeq = 1;
 
