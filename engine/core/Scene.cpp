@@ -62,7 +62,9 @@ void SceneLoadOperation::Poll() {
     const SceneEntry& entry = SceneManager::BuildList().at(m_entry);
     const int frames = std::max(1, entry.readFrames);
     if (m_framesRead < frames) ++m_framesRead;
-    SetProgress(0.9f * static_cast<float>(m_framesRead) / static_cast<float>(frames));
+    // In double, so the readings are the floats nearest 0.3, 0.6, 0.9: float arithmetic lands
+    // just below them, and a loaded scene would never read as the 0.9 that callers wait for.
+    SetProgress(static_cast<float>(0.9 * m_framesRead / frames));
     if (m_framesRead < frames || !allowSceneActivation) return;
     m_requested = true;
     Engine::Current().RequestSceneLoad(m_entry, std::static_pointer_cast<SceneLoadOperation>(shared_from_this()));
