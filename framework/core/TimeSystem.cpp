@@ -7,7 +7,9 @@ namespace Vesk::Basic {
 
 bool TimeSystem::m_setUp = false;
 int TimeSystem::m_listCount = 8;
-std::vector<std::unique_ptr<TimeSystem::TimeObj>> TimeSystem::m_timeObjList;
+std::vector<TimeSystem::TimeObj> TimeSystem::m_timeObjList;
+float TimeSystem::m_stepDelta = 0.0f;
+float TimeSystem::m_stepUnscaledDelta = 0.0f;
 
 void TimeSystem::SetUp() {
     if (m_setUp) return;
@@ -21,28 +23,30 @@ void TimeSystem::SetUp() {
 void TimeSystem::AddCallback(float delay, const MyAction<>& call, bool unscale) {
     SetUp();
     if (delay <= 0.0f || call.IsNone()) return;
-    m_timeObjList.push_back(std::make_unique<TimeObj>(call, delay, unscale));
+    m_timeObjList.emplace_back(call, delay, unscale);
 }
 
 int TimeSystem::PendingCount() { return static_cast<int>(m_timeObjList.size()); }
 
 void TimeSystem::IUpdate() {
     if (m_timeObjList.empty()) return;
+    m_stepDelta = engine::Time::deltaTime();
+    m_stepUnscaledDelta = engine::Time::unscaledDeltaTime();
     // Backwards, so removing an entry leaves the indexes still to visit valid; entries added
     // meanwhile lie beyond the start and wait for the next step.
     for (std::size_t i = m_timeObjList.size(); i-- > 0;) {
-        TimeObj* entry = m_timeObjList[i].get();
-        if (entry->Caculate()) m_timeObjList.erase(m_timeObjList.begin() + static_cast<std::ptrdiff_t>(i));
+        if (m_timeObjList[i].Caculate()) m_timeObjList.erase(m_timeObjList.begin() + static_cast<std::ptrdiff_t>(i));
     }
 }
 
 bool TimeSystem::TimeObj::Caculate() {
-    m_delay -= m_unscale ? engine::Time::unscaledDeltaTime() : engine::Time::deltaTime();
+    m_delay -= m_unscale ? m_stepUnscaledDelta : m_stepDelta;
     if (m_delay > 0.0f) return false;
-    // A callback that throws leaves the entry in place with its delay used up, so it fires
-    // again on the next step.
-    if (m_action) m_action.Invoke();
-    m_action = nullptr;
+    // Called through a copy: the callback may add entries and so move the list with this
+    // entry in it. The entry is removed once it returns, which spends it; one that throws
+    // stays with its delay used up and fires again on the next step.
+    const MyAction<> action = m_action;
+    action.Invoke();
     return true;
 }
 

@@ -1,5 +1,4 @@
 #pragma once
-#include <memory>
 #include <vector>
 
 #include "framework/core/MyAction.h"
@@ -45,9 +44,10 @@ private:
 
     static bool m_setUp;
     static int m_listCount;
-    // Owned one by one: a firing callback may add entries, and the list may move while the
-    // entry that fires is still running.
-    static std::vector<std::unique_ptr<TimeObj>> m_timeObjList;
+    static std::vector<TimeObj> m_timeObjList;
+    // The frame's durations, read once per step: they cannot change within it.
+    static float m_stepDelta;
+    static float m_stepUnscaledDelta;
 };
 
 }  // namespace Vesk::Basic
