@@ -31,6 +31,7 @@ public:
     // How a RectTransform's own space (relative to its pivot) maps onto the root canvas:
     // canvas point = origin + scale × local point.
     struct Placement {
+        Rect localRect;  // its own space, relative to the pivot
         Rect canvasRect;
         glm::vec2 origin{0.0f};
         glm::vec2 scale{1.0f};
@@ -65,6 +66,8 @@ public:
     // In pixels (y-down, origin top-left).
     Rect ScreenRect() const;
 
+    // The rectangle this one is placed against: the nearest ancestor's RectTransform.
+    RectTransform* parentRect() const;
     Placement placement() const;
     // Places this rectangle within a parent placed at `parent` (how placement() works; lets a
     // walk down the hierarchy place each object once).

@@ -64,7 +64,10 @@ protected:
 private:
     void Subscribe();
     void Unsubscribe();
-    void OnBarMoved(bool verticalBar, float value);
+    void OnBarMoved(int axis, float value);
+    void SetAxisPosition(int axis, float value);
+    // Shifts the content by `delta` canvas units along `axis`, unclamped.
+    void Shift(int axis, float delta);
 
     Ref<RectTransform> m_content;
     Ref<RectTransform> m_viewport;
@@ -78,7 +81,8 @@ private:
     Ref<Scrollbar> m_listenedH, m_listenedV;
     ListenerId m_listenerH = 0, m_listenerV = 0;
     bool m_syncing = false;
-    glm::vec2 m_lastPointer{0.0f};
+    glm::vec2 m_dragStartPointer{0.0f};     // canvas units
+    glm::vec2 m_dragStartContentMin{0.0f};  // canvas units
 };
 
 }  // namespace engine

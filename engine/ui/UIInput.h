@@ -62,8 +62,8 @@ private:
     void HandleMove(glm::vec2 p);
     void HandleUp(glm::vec2 p);
     void HandleWheel(glm::vec2 delta);
-    void SetHovered(Button* b);
-    void RefreshButtonState();
+    // Moves the hover and hold marks from the buttons that had them onto these.
+    void SetButtonState(Button* hovered, Button* pressed);
 
     std::vector<Event> m_queue;
     glm::vec2 m_pointer{-1.0f};
