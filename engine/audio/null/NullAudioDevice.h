@@ -1,0 +1,34 @@
+#pragma once
+#include <unordered_map>
+
+#include "engine/audio/AudioDevice.h"
+
+namespace engine {
+
+// Plays nothing but keeps time as a sound card would: a voice sounds for its clip's length of
+// unscaled time (time scale 0 does not hold it), a looping one until stopped. Headless runs
+// and tests use it, reading back the event record.
+class NullAudioDevice final : public AudioDevice {
+public:
+    NullAudioDevice() = default;
+    ~NullAudioDevice() override;
+
+protected:
+    bool StartVoice(Voice voice, const std::shared_ptr<const AudioClip>& clip, float gain, bool loop) override;
+    void StopVoice(Voice voice) override;
+    bool VoiceLive(Voice voice) const override;
+    void PauseVoice(Voice voice, bool paused) override;
+    void SetVoiceGain(Voice, float) override {}
+
+private:
+    struct Timing {
+        double length = 0;
+        bool loop = false;
+        double playedBefore = 0;  // seconds played up to the last pause
+        double since = 0;         // when it last started or resumed
+        bool paused = false;
+    };
+    std::unordered_map<Voice, Timing> m_timings;
+};
+
+}  // namespace engine

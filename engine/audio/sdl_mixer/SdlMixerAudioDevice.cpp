@@ -1,0 +1,160 @@
+#include "engine/audio/sdl_mixer/SdlMixerAudioDevice.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "engine/assets/AudioClip.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+// Enough for every overlapping one-shot a casual game makes; past it something is leaking voices.
+constexpr int kMaxChannels = 256;
+bool g_open = false;
+
+std::string Describe(const AudioClip& clip) {
+    return "\"" + (clip.path().empty() ? clip.file().string() : clip.path()) + "\"";
+}
+
+int MixerVolume(float gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
+
+}  // namespace
+
+std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string& whyNot) {
+    if (g_open) {
+        whyNot = "SDL_mixer is already open for another device";
+        return nullptr;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        whyNot = std::string("SDL audio does not start: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+        whyNot = std::string("no audio device opens: ") + Mix_GetError();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return nullptr;
+    }
+    return std::unique_ptr<SdlMixerAudioDevice>(new SdlMixerAudioDevice());
+}
+
+SdlMixerAudioDevice::SdlMixerAudioDevice() {
+    g_open = true;
+    m_owners.assign(static_cast<std::size_t>(Mix_AllocateChannels(-1)), Voice::None);
+}
+
+SdlMixerAudioDevice::~SdlMixerAudioDevice() {
+    StopAll();
+    Mix_HaltChannel(-1);
+    for (auto& entry : m_chunks) Mix_FreeChunk(entry.second.chunk);
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    g_open = false;
+}
+
+bool SdlMixerAudioDevice::StartVoice(Voice voice, const std::shared_ptr<const AudioClip>& clip, float gain,
+                                     bool loop) {
+    Mix_Chunk* chunk = ChunkFor(clip);
+    if (!chunk) return false;
+    const int channel = FreeChannel();
+    if (channel < 0) {
+        Log::Error("audio: " + Describe(*clip) + " not played: all " + std::to_string(kMaxChannels) +
+                   " mixer channels are busy");
+        return false;
+    }
+    // The volume goes on before the sound, so not one sample plays at the channel's old level.
+    Mix_Volume(channel, MixerVolume(gain));
+    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+        Log::Error("audio: " + Describe(*clip) + " not played: " + Mix_GetError());
+        return false;
+    }
+    m_owners[static_cast<std::size_t>(channel)] = voice;
+    m_channels[voice] = channel;
+    return true;
+}
+
+void SdlMixerAudioDevice::StopVoice(Voice voice) {
+    const int channel = ChannelOf(voice);
+    if (channel >= 0) {
+        Mix_HaltChannel(channel);
+        m_owners[static_cast<std::size_t>(channel)] = Voice::None;
+    }
+    m_channels.erase(voice);
+}
+
+bool SdlMixerAudioDevice::VoiceLive(Voice voice) const {
+    const int channel = ChannelOf(voice);
+    return channel >= 0 && Mix_Playing(channel) != 0;
+}
+
+void SdlMixerAudioDevice::PauseVoice(Voice voice, bool paused) {
+    const int channel = ChannelOf(voice);
+    if (channel < 0) return;
+    if (paused)
+        Mix_Pause(channel);
+    else
+        Mix_Resume(channel);
+}
+
+void SdlMixerAudioDevice::SetVoiceGain(Voice voice, float gain) {
+    const int channel = ChannelOf(voice);
+    if (channel >= 0) Mix_Volume(channel, MixerVolume(gain));
+}
+
+int SdlMixerAudioDevice::ChannelOf(Voice voice) const {
+    auto it = m_channels.find(voice);
+    if (it == m_channels.end()) return -1;
+    return m_owners[static_cast<std::size_t>(it->second)] == voice ? it->second : -1;
+}
+
+int SdlMixerAudioDevice::FreeChannel() {
+    const int count = channelCount();
+    // Paused channels count as playing here, so a held voice keeps its channel.
+    for (int channel = 0; channel < count; ++channel)
+        if (Mix_Playing(channel) == 0) return channel;
+    if (count >= kMaxChannels) return -1;
+    const int grown = Mix_AllocateChannels(std::min(kMaxChannels, std::max(8, count * 2)));
+    if (grown <= count) return -1;
+    m_owners.resize(static_cast<std::size_t>(grown), Voice::None);
+    return count;
+}
+
+Mix_Chunk* SdlMixerAudioDevice::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
+    DropReleasedChunks();
+    auto it = m_chunks.find(clip.get());
+    if (it != m_chunks.end()) return it->second.chunk;
+
+    const auto& bytes = clip->bytes();
+    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
+        Log::Error("audio: " + Describe(*clip) + " not played: the file is too large for SDL_mixer");
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    if (!chunk) {
+        Log::Error("audio: " + Describe(*clip) + " cannot be decoded: " + SDL_GetError());
+        return nullptr;
+    }
+    m_chunks.emplace(clip.get(), CachedChunk{clip, chunk});
+    return chunk;
+}
+
+// A clip nobody holds any more may have its address taken by a new one, so its chunk goes
+// before any lookup by address. Freeing halts any channel still playing it.
+void SdlMixerAudioDevice::DropReleasedChunks() {
+    for (auto it = m_chunks.begin(); it != m_chunks.end();) {
+        if (!it->second.clip.expired()) {
+            ++it;
+            continue;
+        }
+        Mix_FreeChunk(it->second.chunk);
+        it = m_chunks.erase(it);
+    }
+}
+
+}  // namespace engine
