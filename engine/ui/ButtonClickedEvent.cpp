@@ -14,8 +14,8 @@ void ButtonClickedEvent::Invoke() const {
         Guard("button click", [&] {
             if (call.Invoke()) return;
             const GameObject* target = call.target.get();
-            if (!target) throw std::runtime_error("button click: the target of \"" + call.method + "\" is gone");
-            throw std::runtime_error("button click: no component of \"" + target->name() + "\" has a method \"" +
+            if (!target) throw std::runtime_error("the target of \"" + call.method + "\" is gone");
+            throw std::runtime_error("no component of \"" + target->name() + "\" has a method \"" +
                                      call.method + "\"");
         });
     m_listeners.Invoke();
