@@ -6,6 +6,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "framework/core/ManagerRegistration.h"
+#include "framework/ui/UISystemStatic.h"
 
 namespace Vesk::Basic {
 
@@ -74,6 +75,8 @@ void GameManager::Clear() {
     m_pause = true;
     OnClear.Run();
 }
+
+void GameManager::SHOW_FIRST_UI(const std::string& uiPanelPath) { UISystemStatic::PushUIPanel(uiPanelPath); }
 
 void GameManager::Update() {
     if (m_pause) return;

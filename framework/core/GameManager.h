@@ -44,6 +44,9 @@ public:
     void ResumeGame() { m_pause = false; }
     bool IsPaused() const { return m_pause; }
 
+    // Pushes the panel at that panel path; an error of the push passes on.
+    void SHOW_FIRST_UI(const std::string& uiPanelPath);
+
     // The per-frame step.
     void Update() override;
 

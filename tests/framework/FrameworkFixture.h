@@ -14,6 +14,10 @@
 #include "framework/core/ManagerBase.h"
 #include "framework/core/ManagerRegistration.h"
 #include "framework/core/TimeSystem.h"
+#include "framework/assets/PrefabSystem.h"
+#include "framework/core/SceneSystem.h"
+#include "framework/ui/PanelRegistration.h"
+#include "framework/ui/UISystemStatic.h"
 #include "support/EngineFixture.h"
 
 namespace framework_test {
@@ -41,11 +45,15 @@ protected:
         std::filesystem::remove_all(m_temp, ec);
     }
 
-    virtual void ResetFramework() {
+    static void ResetFramework() {
         Vesk::Basic::detail::ResetGameManager();
         Vesk::Basic::detail::ResetManagerRegistration();
         Vesk::Basic::detail::ResetManagerBase();
         Vesk::Basic::detail::ResetTimeSystem();
+        Vesk::Basic::detail::ResetPrefabSystem();
+        Vesk::Basic::detail::ResetPanelRegistration();
+        Vesk::Basic::detail::ResetUISystemStatic();
+        Vesk::Basic::detail::ResetSceneSystem();
     }
 
     void Put(std::string_view resourceFile, std::string_view content) const {

@@ -38,10 +38,6 @@ protected:
         FrameworkTest::SetUp();
         Put("Props/Crate.prefab", kCrate);
     }
-    void ResetFramework() override {
-        FrameworkTest::ResetFramework();
-        Vesk::Basic::detail::ResetPrefabSystem();
-    }
     // Empties the store's own cache, so only PrefabSystem's cache can still know a template.
     void ForgetStoreCache() const { engine::ResourcesStore::Instance().SetRoot(TempPath() / "Resources"); }
     void RemoveCrateFile() const { std::filesystem::remove(TempPath() / "Resources/Props/Crate.prefab"); }
