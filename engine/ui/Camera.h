@@ -26,7 +26,7 @@ public:
 private:
     bool m_orthographic = true;
     float m_orthographicSize = 5.0f;
-    Color m_backgroundColor{0.19f, 0.30f, 0.47f, 1.0f};
+    Color m_backgroundColor = Color::Black();
     int m_depth = 0;
 };
 

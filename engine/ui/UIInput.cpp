@@ -124,12 +124,13 @@ void UIInput::HandleMove(glm::vec2 p) {
 void UIInput::HandleUp(glm::vec2 p) {
     HandleMove(p);
     Button* pressed = m_pressed.get();
-    const bool clicks = pressed && !m_dragging && ButtonAt(p) == pressed && pressed->IsInteractable();
+    Button* under = m_hovered.get();  // HandleMove has just looked
+    const bool clicks = pressed && !m_dragging && under == pressed && pressed->IsInteractable();
     m_down = false;
     m_dragging = false;
     m_barDrag = nullptr;
     m_scrollCandidate = nullptr;
-    SetButtonState(ButtonAt(p), nullptr);
+    SetButtonState(under, nullptr);
     if (clicks) pressed->onClick().Invoke();
 }
 
