@@ -46,6 +46,7 @@ public:
 
     void AddSystem(FrameSystem* system);
     void RemoveSystem(FrameSystem* system);
+    const std::vector<FrameSystem*>& systems() const { return m_systems; }
 
     // Bound on physics steps per frame; time beyond it is dropped, so a slow frame cannot
     // snowball into ever more steps.

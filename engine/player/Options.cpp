@@ -1,0 +1,98 @@
+#include "engine/player/Options.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/Platform.h"
+
+namespace engine {
+namespace {
+
+template <class T>
+T Number(const std::string& option, const std::string& text) {
+    T value{};
+    const char* end = text.data() + text.size();
+    auto [p, ec] = std::from_chars(text.data(), end, value);
+    if (ec != std::errc() || p != end) throw OptionError(option + " wants a number, not \"" + text + "\"");
+    return value;
+}
+
+}  // namespace
+
+const char* PlayerUsage() {
+    return "usage: vesk [options]\n"
+           "  --headless             no window and no sound device; fixed frame time\n"
+           "  --frame-time S         frame time of a headless run (default 1/60 s)\n"
+           "  --script FILE          play a script, frame by frame, and check what it says\n"
+           "  --overlay DIR          DIR/Resources shadows the resources store (repeatable)\n"
+           "  --assets DIR           the assets folder (scenes, Resources, StreamingAssets)\n"
+           "  --data DIR             the persistent-data folder\n"
+           "  --seed N               seed of the random generator\n"
+           "  --screen WxH           screen size in pixels\n"
+           "  --platform NAME        android, editor, editor-windows or desktop\n"
+           "  --host NAME            host activity: none, recording or simulated\n"
+           "  --help                 this text\n"
+           "  --version              the version\n";
+}
+
+PlayerOptions ParsePlayerOptions(const std::vector<std::string>& args) {
+    PlayerOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw OptionError(a + " wants a value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (a == "--version") {
+            o.version = true;
+        } else if (a == "--headless") {
+            o.headless = true;
+        } else if (a == "--frame-time") {
+            const std::string& v = value();
+            o.frameTime = Number<double>(a, v);
+            if (!(o.frameTime > 0) || !std::isfinite(o.frameTime))
+                throw OptionError("--frame-time wants a time above 0, not \"" + v + "\"");
+        } else if (a == "--script") {
+            o.script = value();
+        } else if (a == "--overlay") {
+            o.overlays.push_back(value());
+        } else if (a == "--assets") {
+            o.assets = value();
+        } else if (a == "--data") {
+            o.data = value();
+        } else if (a == "--seed") {
+            o.seed = Number<std::uint32_t>(a, value());
+        } else if (a == "--screen") {
+            const std::string& v = value();
+            const std::size_t x = v.find('x');
+            if (x == std::string::npos) throw OptionError("--screen wants WxH, not \"" + v + "\"");
+            o.screenWidth = Number<int>(a, v.substr(0, x));
+            o.screenHeight = Number<int>(a, v.substr(x + 1));
+            if (*o.screenWidth <= 0 || *o.screenHeight <= 0) throw OptionError("--screen wants a size above 0, not \"" + v + "\"");
+        } else if (a == "--platform") {
+            const std::string& v = value();
+            try {
+                ParseRuntimePlatform(v);
+            } catch (const std::invalid_argument& e) {
+                throw OptionError(std::string("--platform: ") + e.what());
+            }
+            o.platform = v;
+        } else if (a == "--host") {
+            const std::string& v = value();
+            try {
+                MakeHost(v);
+            } catch (const std::invalid_argument& e) {
+                throw OptionError(std::string("--host: ") + e.what());
+            }
+            o.host = v;
+        } else {
+            throw OptionError("unknown option \"" + a + "\" (try --help)");
+        }
+    }
+    return o;
+}
+
+}  // namespace engine

@@ -1,0 +1,35 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// A command line that cannot be used; the message says what was wrong, on one line.
+class OptionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// What the `vesk` command line asks for.
+struct PlayerOptions {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    double frameTime = 1.0 / 60.0;  // fixed frame time of headless runs
+    std::optional<std::string> script;
+    std::vector<std::string> overlays;
+    std::optional<std::string> assets;
+    std::optional<std::string> data;
+    std::optional<std::uint32_t> seed;
+    std::optional<int> screenWidth, screenHeight;
+    std::optional<std::string> platform;  // android | editor | editor-windows | desktop
+    std::string host = "none";            // none | recording | simulated
+};
+
+PlayerOptions ParsePlayerOptions(const std::vector<std::string>& args);
+const char* PlayerUsage();
+
+}  // namespace engine
