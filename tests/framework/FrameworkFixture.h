@@ -14,6 +14,7 @@
 #include "framework/core/ManagerBase.h"
 #include "framework/core/ManagerRegistration.h"
 #include "framework/core/TimeSystem.h"
+#include "framework/assets/AudioSystem2D.h"
 #include "framework/assets/PrefabSystem.h"
 #include "framework/core/SceneSystem.h"
 #include "framework/ui/PanelRegistration.h"
@@ -54,6 +55,7 @@ protected:
         Vesk::Basic::detail::ResetPanelRegistration();
         Vesk::Basic::detail::ResetUISystemStatic();
         Vesk::Basic::detail::ResetSceneSystem();
+        Vesk::Basic::detail::ResetAudioSystem2D();
     }
 
     void Put(std::string_view resourceFile, std::string_view content) const {
