@@ -1,0 +1,121 @@
+// Drawing cost of a full 1920×1080 screen in SDL's software renderer (headless): a background,
+// 50 images and 20 text labels. Presenting a frame should stay under 8 ms; describing one (what
+// an idle window pays each frame to learn that nothing changed) should be a small part of that.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/CanvasRenderer.h"
+#include "engine/render/sdl/SdlPresenter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+
+namespace {
+
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+std::shared_ptr<engine::Sprite> BadgeSprite(const std::string& fill) {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"64\" height=\"64\" viewBox=\"0 0 64 64\">"
+        "<rect x=\"2\" y=\"2\" width=\"60\" height=\"60\" rx=\"12\" fill=\"" + fill + "\"/>"
+        "<circle cx=\"32\" cy=\"32\" r=\"18\" fill=\"#ffffff\" fill-opacity=\"0.6\"/></svg>";
+    auto texture = std::make_shared<engine::Texture>("badge.svg", std::vector<unsigned char>(svg.begin(), svg.end()),
+                                                     engine::Texture::FileType::Svg, 64, 64);
+    return std::make_shared<engine::Sprite>(texture);
+}
+
+// An opaque backdrop, as a screen background is.
+std::shared_ptr<engine::Sprite> BackdropSprite() {
+    const std::string svg =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"192\" height=\"108\" viewBox=\"0 0 192 108\">"
+        "<rect width=\"192\" height=\"108\" fill=\"#f3e9d2\"/><circle cx=\"40\" cy=\"30\" r=\"20\" fill=\"#e4c988\"/>"
+        "<path d=\"M0 80 Q96 50 192 80 V108 H0 Z\" fill=\"#8fb996\"/></svg>";
+    auto texture = std::make_shared<engine::Texture>("backdrop.svg", std::vector<unsigned char>(svg.begin(), svg.end()),
+                                                     engine::Texture::FileType::Svg, 192, 108);
+    return std::make_shared<engine::Sprite>(texture);
+}
+
+engine::RectTransform& Place(engine::GameObject& go, float x, float y, float w, float h) {
+    auto& rt = engine::RectTransform::Require(go);
+    rt.SetAnchors({0, 1}, {0, 1});
+    rt.SetPivot({0, 1});
+    rt.SetAnchoredPosition({x, -y});
+    rt.SetSizeDelta({w, h});
+    return rt;
+}
+
+// The scene: an opaque backdrop over the whole screen, a 10×5 grid of 150×150 badges, and
+// 20 two-line labels in Chinese and Latin.
+struct Scene {
+    engine::Engine engine;
+    std::vector<std::shared_ptr<engine::Sprite>> sprites;
+
+    Scene() {
+        engine::Platform::SetScreenSize(kWidth, kHeight);
+        engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+        canvas->AddComponent<engine::Canvas>()->SetReferenceResolution({kWidth, kHeight});
+        sprites = {BadgeSprite("#3a6ea5"), BadgeSprite("#c0504d"), BadgeSprite("#9bbb59"), BackdropSprite()};
+
+        auto* background = engine::GameObject::Create("Background", &canvas->transform());
+        Place(*background, 0, 0, kWidth, kHeight);
+        background->AddComponent<engine::Image>()->SetSprite(sprites[3]);
+        for (int i = 0; i < 50; ++i) {
+            auto* go = engine::GameObject::Create("Badge" + std::to_string(i), &canvas->transform());
+            Place(*go, 40.0f + static_cast<float>(i % 10) * 185.0f, 40.0f + static_cast<float>(i / 10) * 170.0f, 150, 150);
+            go->AddComponent<engine::Image>()->SetSprite(sprites[static_cast<std::size_t>(i) % 3]);
+        }
+        for (int i = 0; i < 20; ++i) {
+            auto* go = engine::GameObject::Create("Label" + std::to_string(i), &canvas->transform());
+            Place(*go, 40.0f + static_cast<float>(i % 4) * 470.0f, 900.0f + static_cast<float>(i / 4) * 34.0f, 440, 34);
+            auto* text = go->AddComponent<engine::Text>();
+            text->SetText("第" + std::to_string(i + 1) + "章 Chapter " + std::to_string(i + 1) + "：森林里的小屋");
+            text->SetFontSize(26);
+            text->SetColor({0.1f, 0.1f, 0.1f, 1});
+        }
+    }
+    ~Scene() { engine::Platform::ResetToDefaults(); }
+};
+
+void BM_PresentFullScreen(benchmark::State& state) {
+    Scene scene;
+    auto presenter = engine::SdlPresenter::Headless(kWidth, kHeight);
+    engine::CanvasRenderer renderer(*presenter);
+    const engine::FrameDescription frame = renderer.Describe();
+    presenter->Present(frame);  // decodes and rasterises once, as the first frame would
+    for (auto _ : state) presenter->Present(frame);
+    state.counters["commands"] = static_cast<double>(frame.commands.size());
+}
+BENCHMARK(BM_PresentFullScreen)->Unit(benchmark::kMillisecond);
+
+void BM_DescribeFrame(benchmark::State& state) {
+    Scene scene;
+    auto presenter = engine::SdlPresenter::Headless(kWidth, kHeight);
+    engine::CanvasRenderer renderer(*presenter);
+    for (auto _ : state) benchmark::DoNotOptimize(renderer.Describe());
+}
+BENCHMARK(BM_DescribeFrame)->Unit(benchmark::kMicrosecond);
+
+// What an idle frame costs: the description, found equal to the last one, and nothing drawn.
+void BM_IdleFrame(benchmark::State& state) {
+    Scene scene;
+    auto presenter = engine::SdlPresenter::Headless(kWidth, kHeight);
+    engine::CanvasRenderer renderer(*presenter);
+    renderer.Draw();
+    for (auto _ : state) renderer.Draw();
+    if (renderer.framesPresented() != 1) state.SkipWithError("an unchanged frame was presented again");
+}
+BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,51 @@
+#include "engine/render/CanvasRenderer.h"
+
+#include "engine/platform/Platform.h"
+#include "engine/render/GraphicCommands.h"
+#include "engine/render/Presenter.h"
+#include "engine/ui/Camera.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIDrawList.h"
+
+namespace engine {
+
+CanvasRenderer::CanvasRenderer(Presenter& presenter) : m_presenter(presenter) {}
+
+FrameDescription CanvasRenderer::Describe() const {
+    FrameDescription frame;
+    frame.width = m_presenter.width();
+    frame.height = m_presenter.height();
+    if (const Camera* camera = Camera::main()) frame.clear = camera->backgroundColor();
+
+    // The UI places graphics on engine::Platform's screen; the window keeps that equal to the
+    // drawing area, but a headless run may draw at another size.
+    GraphicCommands::Mapping toPixels;
+    if (Platform::screenWidth() > 0 && Platform::screenHeight() > 0) {
+        toPixels.x = static_cast<float>(frame.width) / static_cast<float>(Platform::screenWidth());
+        toPixels.y = static_cast<float>(frame.height) / static_cast<float>(Platform::screenHeight());
+    }
+    for (const UIDrawItem& item : UIDrawList::Build()) {
+        if (item.color.a <= 0.0f) continue;
+        if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
+            GraphicCommands::ForImage(*image, item, toPixels, frame.commands);
+        } else if (const auto* text = dynamic_cast<const Text*>(item.graphic)) {
+            GraphicCommands::ForText(*text, item, toPixels, frame.commands);
+        }
+    }
+    return frame;
+}
+
+void CanvasRenderer::Draw() {
+    FrameDescription frame = Describe();
+    // Asked every frame, so a loss is noticed (and cleared) whether or not the frame changed.
+    const bool lost = m_presenter.TakeContentLost();
+    m_changed = lost || !m_hasLast || frame != m_last;
+    if (!m_changed) return;
+    m_presenter.Present(frame);
+    m_last = std::move(frame);
+    m_hasLast = true;
+    ++m_presented;
+}
+
+}  // namespace engine

@@ -1,0 +1,41 @@
+#pragma once
+#include <cstddef>
+
+#include "engine/core/Engine.h"
+#include "engine/render/DrawCommand.h"
+
+namespace engine {
+
+class Presenter;
+
+// Draws the UI of the loaded scenes each frame: every live graphic in the UI's draw order (see
+// UIDrawList), over the main camera's background colour (black without a camera). It first
+// describes the frame as a list of draw commands, which is cheap, and presents only when that
+// differs from the last frame presented or the presenter lost what it showed: an idle window
+// costs next to nothing. The program's loop registers it with Engine::AddSystem, and, since
+// an unchanged frame returns at once even under vsync, sleeps out the frame itself whenever
+// frameChanged() is false.
+class CanvasRenderer final : public FrameSystem {
+public:
+    // The presenter must outlive the renderer.
+    explicit CanvasRenderer(Presenter& presenter);
+
+    void Draw() override;
+
+    // The frame the loaded scenes show now, at the presenter's size.
+    FrameDescription Describe() const;
+
+    // Whether the last Draw presented a new frame.
+    bool frameChanged() const { return m_changed; }
+    std::size_t framesPresented() const { return m_presented; }
+    const FrameDescription& lastFrame() const { return m_last; }
+
+private:
+    Presenter& m_presenter;
+    FrameDescription m_last;
+    bool m_hasLast = false;
+    bool m_changed = false;
+    std::size_t m_presented = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,69 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <variant>
+#include <vector>
+
+#include "engine/core/Color.h"
+#include "engine/render/PixelRect.h"
+#include "engine/render/TextRun.h"
+
+namespace engine {
+
+class Texture;
+
+// A corner of a mesh: where it lands on the drawing area, in pixels, and where it samples its
+// texture, 0..1 across the whole image.
+struct MeshVertex {
+    float x = 0.0f, y = 0.0f;
+    float u = 0.0f, v = 0.0f;
+    bool operator==(const MeshVertex&) const = default;
+};
+
+// Part of a texture (in the texture's own pixels, as a sprite's rect) stretched over a rectangle.
+struct QuadDraw {
+    std::shared_ptr<Texture> texture;
+    PixelRect source;
+    PixelRect dest;
+    bool operator==(const QuadDraw&) const = default;
+};
+
+// A rectangle of plain colour.
+struct FillDraw {
+    PixelRect dest;
+    bool operator==(const FillDraw&) const = default;
+};
+
+// Triangles, three vertices each; untextured when the texture is null.
+struct MeshDraw {
+    std::shared_ptr<Texture> texture;
+    std::vector<MeshVertex> vertices;
+    bool operator==(const MeshDraw&) const = default;
+};
+
+// A text block placed in a box.
+struct TextDraw {
+    TextRun run;
+    PixelRect box;
+    bool operator==(const TextDraw&) const = default;
+};
+
+// One drawing call: its shape, the colour that tints (or fills) it, and the clip, if any.
+struct DrawCommand {
+    std::variant<QuadDraw, FillDraw, MeshDraw, TextDraw> shape;
+    Color color = Color::White();
+    std::optional<ClipRect> clip;
+    bool operator==(const DrawCommand&) const = default;
+};
+
+// Everything one frame shows. Two equal descriptions show the same pixels (assets are never
+// changed in place), which is what lets an unchanged frame go undrawn.
+struct FrameDescription {
+    int width = 0;
+    int height = 0;
+    Color clear = Color::Black();
+    std::vector<DrawCommand> commands;
+    bool operator==(const FrameDescription&) const = default;
+};
+
+}  // namespace engine

@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/render/sdl/SdlHandles.h"
+
+namespace engine {
+
+class Texture;
+
+// Turns a texture asset's file bytes into ARGB8888 pixels, at the image's own size or at any
+// other: a vector image is rasterised at that size (stretched, if the proportions differ, as it
+// would be when drawn), a bitmap is resampled to it once, so drawing it is a plain copy.
+class ImageDecoder {
+public:
+    // Zero for both means the image's own size. Throws std::runtime_error naming the file when
+    // the bytes do not decode.
+    static SurfacePtr Decode(const Texture& texture, int width = 0, int height = 0);
+    // Whether every pixel is fully opaque, so it may be copied without blending.
+    static bool IsOpaque(SDL_Surface* argb);
+};
+
+}  // namespace engine

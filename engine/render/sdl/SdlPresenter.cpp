@@ -1,0 +1,262 @@
+#include "engine/render/sdl/SdlPresenter.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <vector>
+
+#include "engine/assets/Texture.h"
+#include "engine/render/sdl/FontLibrary.h"
+#include "engine/render/sdl/FontTextMeasurer.h"
+#include "engine/render/sdl/SdlError.h"
+#include "engine/render/sdl/Window.h"
+
+namespace engine {
+namespace {
+
+Uint8 ToByte(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+
+SDL_Color ToSdl(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
+
+void Tint(SDL_Texture* texture, const Color& tint) {
+    const SDL_Color c = ToSdl(tint);
+    SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(texture, c.a);
+}
+
+// The raster pixels a source rectangle (in texture pixels) covers; never empty, so a sliver of a
+// filled image still samples its edge.
+SDL_Rect RasterRect(const PixelRect& source, float scaleX, float scaleY) {
+    const int left = static_cast<int>(std::lround(source.x * scaleX));
+    const int top = static_cast<int>(std::lround(source.y * scaleY));
+    const int right = static_cast<int>(std::lround(source.right() * scaleX));
+    const int bottom = static_cast<int>(std::lround(source.bottom() * scaleY));
+    return {left, top, std::max(1, right - left), std::max(1, bottom - top)};
+}
+
+float TextX(const TextRun& run, const PixelRect& box, int width) {
+    switch (run.align) {
+        case TextRun::Align::Left: return box.x;
+        case TextRun::Align::Center: return box.x + (box.width - static_cast<float>(width)) * 0.5f;
+        case TextRun::Align::Right: return box.right() - static_cast<float>(width);
+    }
+    return box.x;
+}
+
+float TextY(const TextRun& run, const PixelRect& box, int height) {
+    switch (run.verticalAlign) {
+        case TextRun::VerticalAlign::Top: return box.y;
+        case TextRun::VerticalAlign::Middle: return box.y + (box.height - static_cast<float>(height)) * 0.5f;
+        case TextRun::VerticalAlign::Bottom: return box.bottom() - static_cast<float>(height);
+    }
+    return box.y;
+}
+
+bool IsSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+}  // namespace
+
+std::unique_ptr<SdlPresenter> SdlPresenter::Headless(int width, int height) {
+    if (width <= 0 || height <= 0)
+        throw std::invalid_argument("a headless drawing area needs a positive size, not " + std::to_string(width) + "x" +
+                                    std::to_string(height));
+    SurfacePtr target(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!target) throw SdlError("cannot make a " + std::to_string(width) + "x" + std::to_string(height) + " drawing surface");
+    RendererPtr renderer(SDL_CreateSoftwareRenderer(target.get()));
+    if (!renderer) throw SdlError("cannot make a software renderer");
+    SDL_Renderer* raw = renderer.get();
+    return std::unique_ptr<SdlPresenter>(new SdlPresenter(nullptr, std::move(target), std::move(renderer), raw));
+}
+
+SdlPresenter::SdlPresenter(Window& window) : SdlPresenter(&window, nullptr, nullptr, window.renderer()) {}
+
+SdlPresenter::SdlPresenter(Window* window, SurfacePtr target, RendererPtr ownedRenderer, SDL_Renderer* renderer)
+    : m_window(window),
+      m_target(std::move(target)),
+      m_ownedRenderer(std::move(ownedRenderer)),
+      m_renderer(renderer),
+      m_fonts(std::make_unique<FontLibrary>()),
+      m_measurer(std::make_unique<FontTextMeasurer>(*m_fonts)),
+      m_exactSizes(IsSoftware(renderer)),
+      m_textures(renderer, m_exactSizes ? TextureCache::Sizing::Exact : TextureCache::Sizing::Buckets),
+      m_texts(renderer, *m_fonts),
+      m_seenDeviceResets(window ? window->deviceResets() : 0) {
+    // Opening a face now makes a broken font an error at start, not on the first text.
+    m_fonts->Face(TextRun{}.fontSize, TextRun::Style::Normal);
+    TextMeasurer::SetCurrent(m_measurer.get());
+}
+
+SdlPresenter::~SdlPresenter() {
+    // A later presenter may have put its own measurer in since.
+    if (&TextMeasurer::Current() == m_measurer.get()) TextMeasurer::SetCurrent(nullptr);
+}
+
+int SdlPresenter::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return w;
+}
+
+int SdlPresenter::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return h;
+}
+
+bool SdlPresenter::vsync() const { return m_window && m_window->vsync(); }
+
+void SdlPresenter::BeginFrame(const Color& clear) {
+    if (m_window && m_window->deviceResets() != m_seenDeviceResets) {
+        // A lost device takes every texture with it.
+        m_seenDeviceResets = m_window->deviceResets();
+        m_textures.Clear();
+        m_texts.Clear();
+    }
+    m_recording = m_window != nullptr;
+    if (m_recording) m_current = FrameDescription{width(), height(), clear, {}};
+
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    const SDL_Color c = ToSdl(clear);
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+    SDL_RenderClear(m_renderer);
+}
+
+void SdlPresenter::Record(DrawCommand command) {
+    if (m_recording) m_current.commands.push_back(std::move(command));
+}
+
+bool SdlPresenter::UseClip(const Clip& clip) {
+    if (!clip) {
+        SDL_RenderSetClipRect(m_renderer, nullptr);
+        return true;
+    }
+    if (clip->empty()) return false;
+    const SDL_Rect r{clip->x, clip->y, clip->width, clip->height};
+    SDL_RenderSetClipRect(m_renderer, &r);
+    return true;
+}
+
+void SdlPresenter::DrawTexture(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
+                               const Color& tint, const Clip& clip) {
+    Record({QuadDraw{texture, source, dest}, tint, clip});
+    if (!texture || source.empty() || dest.empty() || tint.a <= 0.0f || !UseClip(clip)) return;
+    const float wholeWidth = static_cast<float>(texture->width()) * dest.width / source.width;
+    const float wholeHeight = static_cast<float>(texture->height()) * dest.height / source.height;
+    const TextureCache::Raster* raster = m_textures.Find(texture, wholeWidth, wholeHeight, m_frame);
+    if (!raster) return;
+    const SDL_Rect src = RasterRect(source, raster->scaleX, raster->scaleY);
+    SDL_FRect dst{dest.x, dest.y, dest.width, dest.height};
+    if (m_exactSizes) {
+        // The raster was made for this size; snapping the last fraction of a pixel lets the
+        // software renderer copy it instead of scaling it.
+        dst.x = std::round(dst.x), dst.y = std::round(dst.y);
+        if (std::abs(dst.w - static_cast<float>(src.w)) <= 1.0f) dst.w = static_cast<float>(src.w);
+        if (std::abs(dst.h - static_cast<float>(src.h)) <= 1.0f) dst.h = static_cast<float>(src.h);
+    }
+    Tint(raster->texture, tint);
+    SDL_SetTextureBlendMode(raster->texture, raster->opaque && tint.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_RenderCopyF(m_renderer, raster->texture, &src, &dst);
+}
+
+void SdlPresenter::FillRect(const PixelRect& dest, const Color& color, const Clip& clip) {
+    Record({FillDraw{dest}, color, clip});
+    if (dest.empty() || color.a <= 0.0f || !UseClip(clip)) return;
+    const SDL_Color c = ToSdl(color);
+    SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(m_renderer, c.r, c.g, c.b, c.a);
+    const SDL_FRect r{dest.x, dest.y, dest.width, dest.height};
+    SDL_RenderFillRectF(m_renderer, &r);
+}
+
+void SdlPresenter::DrawMesh(const std::shared_ptr<Texture>& texture, std::span<const MeshVertex> vertices,
+                            const Color& tint, const Clip& clip) {
+    Record({MeshDraw{texture, {vertices.begin(), vertices.end()}}, tint, clip});
+    if (vertices.size() < 3 || tint.a <= 0.0f || !UseClip(clip)) return;
+
+    SDL_Texture* sdlTexture = nullptr;
+    if (texture) {
+        // The scale a vector image is rasterised at: the mesh's extent over the texture's.
+        float minX = vertices[0].x, maxX = minX, minY = vertices[0].y, maxY = minY;
+        float minU = vertices[0].u, maxU = minU, minV = vertices[0].v, maxV = minV;
+        for (const MeshVertex& v : vertices) {
+            minX = std::min(minX, v.x), maxX = std::max(maxX, v.x), minY = std::min(minY, v.y), maxY = std::max(maxY, v.y);
+            minU = std::min(minU, v.u), maxU = std::max(maxU, v.u), minV = std::min(minV, v.v), maxV = std::max(maxV, v.v);
+        }
+        // The size the whole image would have at the mesh's scale.
+        const float spanU = maxU - minU, spanV = maxV - minV;
+        const float wholeWidth = spanU > 0 ? (maxX - minX) / spanU : static_cast<float>(texture->width());
+        const float wholeHeight = spanV > 0 ? (maxY - minY) / spanV : static_cast<float>(texture->height());
+        const TextureCache::Raster* raster = m_textures.Find(texture, wholeWidth, wholeHeight, m_frame);
+        if (!raster) return;
+        sdlTexture = raster->texture;
+        SDL_SetTextureColorMod(sdlTexture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(sdlTexture, 255);
+        SDL_SetTextureBlendMode(sdlTexture, SDL_BLENDMODE_BLEND);
+    }
+    const SDL_Color c = ToSdl(tint);
+    std::vector<SDL_Vertex> sdlVertices;
+    const std::size_t whole = vertices.size() - vertices.size() % 3;
+    sdlVertices.reserve(whole);
+    for (std::size_t i = 0; i < whole; ++i)
+        sdlVertices.push_back({{vertices[i].x, vertices[i].y}, c, {vertices[i].u, vertices[i].v}});
+    SDL_SetRenderDrawBlendMode(m_renderer, SDL_BLENDMODE_BLEND);
+    SDL_RenderGeometry(m_renderer, sdlTexture, sdlVertices.data(), static_cast<int>(sdlVertices.size()), nullptr, 0);
+}
+
+void SdlPresenter::DrawText(const TextRun& run, const PixelRect& box, const Color& tint, const Clip& clip) {
+    Record({TextDraw{run, box}, tint, clip});
+    if (run.text.empty() || tint.a <= 0.0f || !UseClip(clip)) return;
+    const TextCache::Block* block = m_texts.Find(run, m_frame);
+    if (!block || !block->texture) return;
+    // Whole pixels keep the glyphs as crisp as they were rendered.
+    const float x = std::round(TextX(run, box, block->layoutWidth));
+    const float y = std::round(TextY(run, box, block->height));
+    const SDL_FRect dst{x, y, static_cast<float>(block->width), static_cast<float>(block->height)};
+    Tint(block->texture, tint);
+    SDL_RenderCopyF(m_renderer, block->texture, nullptr, &dst);
+}
+
+void SdlPresenter::EndFrame() {
+    SDL_RenderPresent(m_renderer);
+    if (m_recording) m_last = std::move(m_current);
+    m_recording = false;
+    m_textures.Sweep(m_frame);
+    m_texts.Sweep(m_frame);
+    ++m_frame;
+}
+
+bool SdlPresenter::TakeContentLost() { return m_window && m_window->TakeContentLost(); }
+
+PixelImage SdlPresenter::ReadPixels() {
+    if (m_window) {
+        // Draw the last frame again into the back buffer, without showing it.
+        const FrameDescription last = m_last;
+        BeginFrame(last.clear);
+        for (const DrawCommand& c : last.commands) Draw(c);
+        m_recording = false;
+    }
+    SDL_RenderSetClipRect(m_renderer, nullptr);
+    PixelImage image;
+    image.width = width();
+    image.height = height();
+    image.rgba.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height) * 4);
+    if (SDL_RenderReadPixels(m_renderer, nullptr, SDL_PIXELFORMAT_RGBA32, image.rgba.data(), image.width * 4) != 0)
+        throw SdlError("cannot read back the frame's pixels");
+    return image;
+}
+
+void SdlPresenter::SaveScreenshot(const std::filesystem::path& file) {
+    PixelImage image = ReadPixels();
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(image.rgba.data(), image.width, image.height, 32, image.width * 4,
+                                                          SDL_PIXELFORMAT_RGBA32));
+    if (!surface) throw SdlError("cannot hold the screenshot \"" + file.string() + "\"");
+    if (IMG_SavePNG(surface.get(), file.c_str()) != 0) throw SdlError("cannot write the screenshot \"" + file.string() + "\"");
+}
+
+}  // namespace engine

@@ -1,0 +1,123 @@
+#include "engine/render/sdl/TextureCache.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/assets/Texture.h"
+#include "engine/core/Log.h"
+#include "engine/render/sdl/ImageDecoder.h"
+#include "engine/render/sdl/SdlError.h"
+
+namespace engine {
+namespace {
+
+constexpr int kStepsPerOctave = 4;
+constexpr int kLowestBucket = -6 * kStepsPerOctave;
+constexpr int kHighestBucket = 4 * kStepsPerOctave;
+
+// The upper edge of the bucket a scale falls in; a hair of tolerance keeps an exact step
+// (scale 2 is 8 steps) in its own bucket.
+float BucketScale(float scale) {
+    if (!(scale > 0.0f) || !std::isfinite(scale)) return 1.0f;
+    const int bucket = static_cast<int>(std::ceil(std::log2(scale) * kStepsPerOctave - 1e-3f));
+    return std::exp2(static_cast<float>(std::clamp(bucket, kLowestBucket, kHighestBucket)) / kStepsPerOctave);
+}
+
+}  // namespace
+
+struct TextureCache::Record {
+    struct Slot {
+        TexturePtr owned;
+        Raster raster;
+        long long lastUsed = 0;
+    };
+    std::weak_ptr<Texture> asset;
+    std::vector<std::pair<std::pair<int, int>, Slot>> bySize;
+    bool failed = false;
+};
+
+TextureCache::TextureCache(SDL_Renderer* renderer, Sizing sizing) : m_renderer(renderer), m_sizing(sizing), m_maxSize(0) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) == 0) m_maxSize = std::min(info.max_texture_width, info.max_texture_height);
+    if (m_maxSize <= 0) m_maxSize = 8192;
+}
+
+TextureCache::~TextureCache() = default;
+
+std::pair<int, int> TextureCache::SizeFor(const Texture& texture, float wholeWidth, float wholeHeight) const {
+    const auto w = static_cast<float>(texture.width());
+    const auto h = static_cast<float>(texture.height());
+    float width = w, height = h;
+    if (m_sizing == Sizing::Exact) {
+        width = std::round(wholeWidth), height = std::round(wholeHeight);
+    } else if (texture.fileType() == Texture::FileType::Svg && w > 0 && h > 0) {
+        const float scale = BucketScale(std::max(wholeWidth / w, wholeHeight / h));
+        width = std::ceil(w * scale), height = std::ceil(h * scale);
+    }
+    if (!std::isfinite(width) || !std::isfinite(height)) width = w, height = h;
+    const auto clampSide = [&](float side) { return static_cast<int>(std::clamp(side, 1.0f, static_cast<float>(m_maxSize))); };
+    return {clampSide(width), clampSide(height)};
+}
+
+const TextureCache::Raster* TextureCache::Find(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight,
+                                               long long frame) {
+    if (!texture) return nullptr;
+    Record& record = m_records[texture.get()];
+    // An entry whose asset is gone but whose address came back belongs to another asset.
+    if (record.asset.expired()) record = Record{texture, {}, false};
+    if (record.failed) return nullptr;
+
+    const std::pair<int, int> size = SizeFor(*texture, wholeWidth, wholeHeight);
+    auto& slots = record.bySize;
+    auto known = std::find_if(slots.begin(), slots.end(), [&](const auto& s) { return s.first == size; });
+    if (known == slots.end()) {
+        try {
+            const Raster raster = Make(*texture, size);
+            if (slots.size() >= kMaxRastersPerAsset)
+                slots.erase(std::min_element(slots.begin(), slots.end(),
+                                             [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; }));
+            slots.push_back({size, Record::Slot{TexturePtr(raster.texture), raster, frame}});
+            known = slots.end() - 1;
+        } catch (const std::exception& e) {
+            record.failed = true;
+            Log::Error(e.what());
+            return nullptr;
+        }
+    }
+    known->second.lastUsed = frame;
+    return &known->second.raster;
+}
+
+TextureCache::Raster TextureCache::Make(const Texture& texture, std::pair<int, int> size) {
+    SurfacePtr pixels = ImageDecoder::Decode(texture, size.first, size.second);
+    const bool opaque = ImageDecoder::IsOpaque(pixels.get());
+    SDL_Texture* made = SDL_CreateTextureFromSurface(m_renderer, pixels.get());
+    if (!made) throw SdlError("cannot upload the image \"" + texture.file().string() + "\"");
+    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
+    Raster raster{made, 1.0f, 1.0f, opaque};
+    if (texture.width() > 0) raster.scaleX = static_cast<float>(pixels->w) / static_cast<float>(texture.width());
+    if (texture.height() > 0) raster.scaleY = static_cast<float>(pixels->h) / static_cast<float>(texture.height());
+    return raster;
+}
+
+void TextureCache::Sweep(long long frame) {
+    for (auto it = m_records.begin(); it != m_records.end();) {
+        Record& record = it->second;
+        std::erase_if(record.bySize, [&](const auto& s) { return frame - s.second.lastUsed > kIdleFrames; });
+        // A failed record stays while its asset lives, so its error is logged only once.
+        const bool done = record.asset.expired() || (record.bySize.empty() && !record.failed);
+        it = done ? m_records.erase(it) : std::next(it);
+    }
+}
+
+void TextureCache::Clear() { m_records.clear(); }
+
+std::size_t TextureCache::rasterCount() const {
+    std::size_t count = 0;
+    for (const auto& [key, record] : m_records) count += record.bySize.size();
+    return count;
+}
+
+}  // namespace engine

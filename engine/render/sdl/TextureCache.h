@@ -1,0 +1,65 @@
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "engine/render/sdl/SdlHandles.h"
+
+namespace engine {
+
+class Texture;
+
+// The renderer's copies of texture assets, each at the sizes it is drawn at. An entry holds
+// only a weak reference to its asset, so releasing the asset lets Sweep free the pixels too.
+//
+// How a size is picked depends on the renderer. A GPU scales for free, so a vector image is kept
+// once per size bucket (quarter octaves, rounded up: sharp without a raster per pixel of an
+// animated size) and a bitmap at its own size. SDL's software renderer scales a blended image
+// about five times slower than it copies one, so there every image is kept at exactly the size
+// it is drawn, and an opaque one is copied without blending at all.
+class TextureCache {
+public:
+    enum class Sizing { Buckets, Exact };
+
+    struct Raster {
+        SDL_Texture* texture = nullptr;
+        // Raster pixels per texture (header) pixel, on each axis.
+        float scaleX = 1.0f;
+        float scaleY = 1.0f;
+        bool opaque = false;
+    };
+
+    // Rasters of one asset beyond this many (least recently drawn first), and rasters not drawn
+    // for kIdleFrames frames, are dropped.
+    static constexpr std::size_t kMaxRastersPerAsset = 4;
+    static constexpr long long kIdleFrames = 600;
+
+    TextureCache(SDL_Renderer* renderer, Sizing sizing);
+    ~TextureCache();
+    TextureCache(const TextureCache&) = delete;
+    TextureCache& operator=(const TextureCache&) = delete;
+
+    // The raster to draw `texture` with when the whole image would cover wholeWidth x
+    // wholeHeight pixels; null when the image cannot be decoded, which is logged once per asset,
+    // naming the file.
+    const Raster* Find(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight, long long frame);
+    // Frees the rasters of assets that no longer exist, and those not drawn for a while.
+    void Sweep(long long frame);
+    void Clear();
+    std::size_t rasterCount() const;
+
+private:
+    struct Record;
+
+    std::pair<int, int> SizeFor(const Texture& texture, float wholeWidth, float wholeHeight) const;
+    Raster Make(const Texture& texture, std::pair<int, int> size);
+
+    SDL_Renderer* m_renderer;
+    Sizing m_sizing;
+    int m_maxSize;
+    std::unordered_map<const Texture*, Record> m_records;
+};
+
+}  // namespace engine

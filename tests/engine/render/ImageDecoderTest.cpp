@@ -1,0 +1,102 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <cstdint>
+#include <string>
+
+#include "RenderImages.h"
+#include "engine/render/sdl/ImageDecoder.h"
+#include "engine/render/sdl/SdlPresenter.h"
+#include "engine/render/sdl/TextureCache.h"
+
+namespace {
+
+using engine::Texture;
+
+std::uint32_t Pixel(SDL_Surface* s, int x, int y) {
+    return reinterpret_cast<const std::uint32_t*>(static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch)[x];
+}
+
+struct DecodeCase {
+    const char* name;
+    std::shared_ptr<Texture> (*make)();
+    int width, height;  // asked for; 0 for the own size
+    int gotWidth, gotHeight;
+    std::uint32_t argbAtCentre;
+};
+void PrintTo(const DecodeCase& c, std::ostream* os) { *os << c.name; }
+
+
+class ImageDecoderTest : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(ImageDecoderTest, DecodesAtTheSizeAskedFor) {
+    const DecodeCase& c = GetParam();
+    const engine::SurfacePtr s = engine::ImageDecoder::Decode(*c.make(), c.width, c.height);
+    ASSERT_EQ(s->format->format, SDL_PIXELFORMAT_ARGB8888);
+    EXPECT_EQ(s->w, c.gotWidth);
+    EXPECT_EQ(s->h, c.gotHeight);
+    const std::uint32_t p = Pixel(s.get(), s->w / 2, s->h / 2);
+    for (int shift : {0, 8, 16, 24})  // JPEG is lossy: a few steps per channel
+        EXPECT_NEAR(static_cast<int>((p >> shift) & 0xFF), static_cast<int>((c.argbAtCentre >> shift) & 0xFF), 4) << std::hex << p;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ImageDecoder, ImageDecoderTest,
+    ::testing::Values(
+        DecodeCase{"PngOwnSize", [] { return render_test::SolidBitmap(Texture::FileType::Png, 6, 4, 10, 200, 30); }, 0, 0, 6, 4, 0xFF0AC81E},
+        DecodeCase{"PngResized", [] { return render_test::SolidBitmap(Texture::FileType::Png, 6, 4, 10, 200, 30); }, 30, 9, 30, 9, 0xFF0AC81E},
+        DecodeCase{"JpegOwnSize", [] { return render_test::SolidBitmap(Texture::FileType::Jpg, 16, 16, 200, 40, 40); }, 0, 0, 16, 16, 0xFFC82828},
+        DecodeCase{"SvgOwnSize", [] { return render_test::SolidSvg(12, 8, "#336699"); }, 0, 0, 12, 8, 0xFF336699},
+        DecodeCase{"SvgStretched", [] { return render_test::SolidSvg(12, 8, "#336699"); }, 100, 20, 100, 20, 0xFF336699}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(ImageDecoder, AStretchedVectorImageKeepsItsProportionsOnEachAxis) {
+    const engine::SurfacePtr s = engine::ImageDecoder::Decode(*render_test::SplitSvg(10, 10, "#ff0000", "#0000ff"), 100, 20);
+    EXPECT_EQ(Pixel(s.get(), 48, 10), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(s.get(), 52, 10), 0xFF0000FFu);
+}
+
+TEST(ImageDecoder, BadBytesAreAnErrorNamingTheFile) {
+    const std::vector<std::pair<Texture::FileType, std::string>> cases = {
+        {Texture::FileType::Png, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18)},  // cut off in its header
+        {Texture::FileType::Svg, "<svg xmlns='http://www.w3.org/2000/svg' width='4'"},
+        {Texture::FileType::Jpg, ""},
+    };
+    for (const auto& [type, bytes] : cases) {
+        const Texture texture("Sprites/bad.img", std::vector<unsigned char>(bytes.begin(), bytes.end()), type, 4, 4);
+        for (int size : {0, 8}) {
+            try {
+                engine::ImageDecoder::Decode(texture, size, size);
+                ADD_FAILURE() << "no error for " << static_cast<int>(type);
+            } catch (const std::runtime_error& e) {
+                EXPECT_NE(std::string(e.what()).find("Sprites/bad.img"), std::string::npos) << e.what();
+            }
+        }
+    }
+}
+
+// The GPU policy, on a software renderer, which takes textures all the same.
+TEST(TextureCache, OnTheGpuVectorImagesShareAQuarterOctaveBucket) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    {
+        engine::TextureCache cache(renderer, engine::TextureCache::Sizing::Buckets);
+        const auto svg = render_test::SolidSvg(10, 10, "#ffffff");
+        const auto png = render_test::SolidBitmap(Texture::FileType::Png, 10, 10, 1, 2, 3);
+        const auto* a = cache.Find(svg, 10.5f, 10.5f, 0);
+        const auto* b = cache.Find(svg, 11.5f, 11.5f, 0);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a, b);
+        EXPECT_GE(a->scaleX, 1.15f);  // rounded up: never drawn blurrier than asked
+        EXPECT_NE(cache.Find(svg, 40, 40, 0), a);
+        EXPECT_EQ(cache.Find(png, 40, 40, 0)->scaleX, 1.0f);  // a bitmap stays at its own size
+        EXPECT_EQ(cache.rasterCount(), 3u);
+        cache.Sweep(engine::TextureCache::kIdleFrames + 1);
+        EXPECT_EQ(cache.rasterCount(), 0u);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+}  // namespace
