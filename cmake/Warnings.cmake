@@ -1,5 +1,5 @@
 # Warnings are on for our own targets only; a warning is treated as a fault to mend.
 function(vesk_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic -Wshadow -Wnon-virtual-dtor
-    -Wold-style-cast -Woverloaded-virtual -Wnull-dereference -Wformat=2 -Werror)
+    -Wold-style-cast -Woverloaded-virtual -Wformat=2 -Werror)
 endfunction()

@@ -75,7 +75,7 @@ TEST_F(UILayoutTest, ParentChangesShowAtOnceAndSizeWithCurrentAnchorsKeepsTheAnc
     engine::RectTransform* row = Rect("Row", panel, {0, 1}, {1, 1}, {0, 0}, {0, 40}, {0.5f, 1});
     ExpectRect(row->CanvasRect(), {760, 600, 400, 40});
 
-    panel->GetComponent<engine::RectTransform>()->SetSizeDelta({600, 200});
+    engine::RectTransform::Require(*panel).SetSizeDelta({600, 200});
     ExpectRect(row->CanvasRect(), {660, 600, 600, 40});
 
     row->SetSizeWithCurrentAnchors(engine::RectTransform::Axis::Horizontal, 500);
