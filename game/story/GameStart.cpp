@@ -1,0 +1,44 @@
+#include "game/story/GameStart.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "engine/core/Scene.h"
+#include "engine/core/TypeRegistry.h"
+#include "game/ads/AdEmpty.h"
+#include "game/story/ExtraInfoModule.h"
+
+namespace {
+
+// The native ad comes first, so a game is never entered without the request having gone out.
+void ShowNativeAdThenLoad(const char* action, const std::string& scene) {
+    AdEmpty* relay = AdEmpty::Instance();
+    if (!relay) throw std::logic_error(std::string(action) + "(): no AdEmpty to ask for the native ad");
+    relay->ADShowNative();
+    engine::SceneManager::LoadScene(scene);
+}
+
+}  // namespace
+
+void GameStart::LoadCatScene() { ShowNativeAdThenLoad("LoadCatScene", "Cat"); }
+
+void GameStart::LoadHaylowScene() { ShowNativeAdThenLoad("LoadHaylowScene", "Haylow"); }
+
+void GameStart::ShowExtraInfoPanel() {
+    ExtraInfoModule* live = ExtraInfoModule::Instance();
+    if (!live) throw std::logic_error("ShowExtraInfoPanel(): no live ExtraInfoModule");
+    live->ShowExtraInfoPanel();
+}
+
+void GameStart::RegisterKind() {
+    engine::TypeRegistry::Instance()
+        .Register<GameStart>("GameStart")
+        .Method("LoadCatScene", &GameStart::LoadCatScene)
+        .Method("LoadHaylowScene", &GameStart::LoadHaylowScene)
+        .Method("ShowExtraInfoPanel", &GameStart::ShowExtraInfoPanel);
+}
+
+void RegisterGameSelectionKinds() {
+    GameStart::RegisterKind();
+    ExtraInfoModule::RegisterKind();
+}
