@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
 #include "engine/ui/AudioListener.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Camera.h"
@@ -85,7 +87,9 @@ protected:
 
 TEST_F(UISystemStaticTest, InitializeBuildsTheRootAndEveryPanelHidden) {
     BindThree();
+    engine::LogCapture log;
     UISystemStatic::Initialize();
+    EXPECT_TRUE(log.Contains("通过反射获取程序集中全体继承UIPanel类对象创建实例缓存个数:3"));
     ASSERT_NE(UISystemStatic::UIRoot(), nullptr);
     ASSERT_NE(UISystemStatic::UICamera(), nullptr);
     EXPECT_EQ(UISystemStatic::UIRoot()->worldCamera(), UISystemStatic::UICamera());
@@ -269,6 +273,22 @@ TEST_F(UISystemStaticTest, ClearHidesAndClearsEveryPanelThenAllowsAFreshInitiali
     EXPECT_NE(UISystemStatic::UIRoot(), nullptr);
     EXPECT_EQ(TakeCalls().size(), 6u);
     EXPECT_NE(UISystemStatic::PushUIPanel(Path("M")), nullptr);
+}
+
+TEST_F(UISystemStaticTest, PanelsWhoseObjectsASceneLoadDestroyedStillPushPopAndClear) {
+    engine::SceneManager::SetBuildList({{"Other", [](engine::Scene&) {}}});
+    BindThree();
+    UISystemStatic::Initialize();
+    UISystemStatic::PushUIPanel(Path("B"));
+    engine::SceneManager::LoadScene("Other");
+    Frame();
+    ASSERT_EQ(UISystemStatic::UIRoot(), nullptr);
+    TakeCalls();
+    UISystemStatic::PushUIPanel(Path("M"));
+    UISystemStatic::PopUIPanel(Path("M"));
+    EXPECT_EQ(TakeCalls(), (Calls{"B.Pause", "M.Show", "M.Hide", "B.Resume"}));
+    UISystemStatic::Clear();
+    EXPECT_EQ(TakeCalls().size(), 6u);
 }
 
 TEST_F(UISystemStaticTest, APanelTemplateWithoutRectangleStopsTheLaterEntries) {
