@@ -7,6 +7,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "game/ads/AdEmpty.h"
 #include "game/story/ExtraInfoModule.h"
+#include "game/story/PATH.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ void ShowNativeAdThenLoad(const char* action, const std::string& scene) {
 
 }  // namespace
 
-void GameStart::LoadCatScene() { ShowNativeAdThenLoad("LoadCatScene", "Cat"); }
+void GameStart::LoadCatScene() { ShowNativeAdThenLoad("LoadCatScene", PATH::PATH_SCENE_CAT); }
 
 void GameStart::LoadHaylowScene() { ShowNativeAdThenLoad("LoadHaylowScene", "Haylow"); }
 
