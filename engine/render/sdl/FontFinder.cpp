@@ -61,11 +61,17 @@ std::optional<FontFile> AnyCovering(FcConfig* config) {
     return font;
 }
 
+struct ConfigDeleter {
+    void operator()(FcConfig* c) const { FcConfigDestroy(c); }
+};
+
 FontFile Discover() {
-    if (!FcInit()) throw std::runtime_error("fontconfig could not load its configuration");
-    FcConfig* config = FcConfigGetCurrent();
-    if (auto font = BestMatch(config)) return *font;
-    if (auto font = AnyCovering(config)) return *font;
+    // A configuration of our own, dropped once the file is found: the font is looked up once,
+    // and fontconfig's font list would otherwise stay in memory for the whole run.
+    std::unique_ptr<FcConfig, ConfigDeleter> config(FcInitLoadConfigAndFonts());
+    if (!config) throw std::runtime_error("fontconfig could not load its configuration");
+    if (auto font = BestMatch(config.get())) return *font;
+    if (auto font = AnyCovering(config.get())) return *font;
     throw std::runtime_error("no installed font covers Chinese (no face with a glyph for U+4E2D); install fonts-wqy-microhei");
 }
 

@@ -75,8 +75,10 @@ SurfacePtr ImageDecoder::Decode(const Texture& texture, int width, int height) {
     const auto& data = texture.bytes();
     if (data.empty()) throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": the file is empty");
     const bool sized = width > 0 && height > 0;
-    if (texture.fileType() == Texture::FileType::Svg && sized) {
-        const std::string svg = SvgAtSize(texture, width, height);
+    if (texture.fileType() == Texture::FileType::Svg) {
+        // Through the XML parser even at its own size: the vector rasteriser leaks on text that is
+        // not XML, and says less about what is wrong.
+        const std::string svg = sized ? SvgAtSize(texture, width, height) : SvgAtSize(texture, texture.width(), texture.height());
         return ToArgb(texture, LoadBytes(texture, svg.data(), svg.size()));
     }
     SurfacePtr pixels = ToArgb(texture, LoadBytes(texture, data.data(), data.size()));

@@ -90,6 +90,14 @@ int Window::pixelHeight() const {
     return h;
 }
 
+glm::vec2 Window::ToPixels(float x, float y) const {
+    int pointsW = 0, pointsH = 0;
+    SDL_GetWindowSize(m_window.get(), &pointsW, &pointsH);
+    if (pointsW <= 0 || pointsH <= 0) return {x, y};
+    return {x * static_cast<float>(pixelWidth()) / static_cast<float>(pointsW),
+            y * static_cast<float>(pixelHeight()) / static_cast<float>(pointsH)};
+}
+
 void Window::PumpEvents(const EventHandler& forward) {
     SDL_Event event;
     while (SDL_PollEvent(&event)) Handle(event, forward);

@@ -2,6 +2,8 @@
 #include <functional>
 #include <string>
 
+#include <glm/vec2.hpp>
+
 #include "engine/render/sdl/SdlHandles.h"
 
 namespace engine {
@@ -43,6 +45,9 @@ public:
     // The drawing area in pixels.
     int pixelWidth() const;
     int pixelHeight() const;
+    // SDL reports pointer positions in screen points; the UI works in pixels, which differ on
+    // a high-DPI screen.
+    glm::vec2 ToPixels(float x, float y) const;
 
     // Handles every pending event; each one (F11 aside) then goes on to `forward`, the input's.
     void PumpEvents(const EventHandler& forward = {});
