@@ -2,8 +2,10 @@
 
 #include "game/ads/AdEmpty.h"
 #include "game/story/GameStart.h"
+#include "game/story/StoryGame.h"
 
 void RegisterGameModule() {
     AdEmpty::RegisterKind();
     RegisterGameSelectionKinds();
+    RegisterStoryGame();
 }
