@@ -1,13 +1,18 @@
-#include <cstdio>
-#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/player/Player.h"
+#include "framework/ui/CameraAdaptive.h"
+#include "game/GameModule.h"
+
+namespace {
+void RegisterEverything() {
+    Vesk::Basic::CameraAdaptive::RegisterKind();
+    RegisterGameModule();
+}
+}  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--version") == 0) {
-            std::printf("vesk %s\n", VESK_VERSION);
-            return 0;
-        }
-    }
-    std::fprintf(stderr, "vesk: the player is not built yet\n");
-    return 0;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return engine::RunPlayer(args, RegisterEverything, VESK_SOURCE_DIR "/assets");
 }

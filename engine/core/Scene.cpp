@@ -57,14 +57,19 @@ std::size_t Scene::IndexOf(const GameObject& root) const {
 
 // ---------------------------------------------------------------------------------------
 
-void SceneLoadOperation::Poll() {
-    if (m_requested) return;
+void SceneLoadOperation::ReadStep() {
     const SceneEntry& entry = SceneManager::BuildList().at(m_entry);
     const int frames = std::max(1, entry.readFrames);
     if (m_framesRead < frames) ++m_framesRead;
     // In double, so the readings are the floats nearest 0.3, 0.6, 0.9: float arithmetic lands
     // just below them, and a loaded scene would never read as the 0.9 that callers wait for.
     SetProgress(static_cast<float>(0.9 * m_framesRead / frames));
+}
+
+void SceneLoadOperation::Poll() {
+    if (m_requested) return;
+    ReadStep();
+    const int frames = std::max(1, SceneManager::BuildList().at(m_entry).readFrames);
     if (m_framesRead < frames || !allowSceneActivation) return;
     m_requested = true;
     Engine::Current().RequestSceneLoad(m_entry, std::static_pointer_cast<SceneLoadOperation>(shared_from_this()));
@@ -90,6 +95,9 @@ void SceneManager::LoadScene(int buildIndex) {
 
 std::shared_ptr<SceneLoadOperation> SceneManager::LoadSceneAsync(std::string_view name) {
     auto op = std::make_shared<SceneLoadOperation>(EntryIndexOf(name));
+    // Reading starts with the call, as a load in the background does: the first frame's share
+    // shows at once. The scene itself is put in place on a later frame, never inside the call.
+    op->ReadStep();
     AsyncOperation::Track(op);
     return op;
 }

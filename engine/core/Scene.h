@@ -61,6 +61,8 @@ protected:
 
 private:
     friend class Engine;
+    friend class SceneManager;
+    void ReadStep();
     std::size_t m_entry;
     int m_framesRead = 0;
     bool m_requested = false;

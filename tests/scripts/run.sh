@@ -1,7 +1,28 @@
 #!/usr/bin/env bash
 # Runs one play script headless with a fresh persistent-data folder: run.sh VESK ASSETS SCRIPT
-set -euo pipefail
+#
+# A script that is meant to fail says so in its first lines:
+#   #! exit N            the exit status it must end with (default 0)
+#   #! output TEXT       a text its output (standard output and error) must contain (any number)
+set -uo pipefail
 vesk="$1" assets="$2" script="$3"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
-exec "$vesk" --headless --assets "$assets" --data "$data" --script "$script"
+
+want_exit="$(sed -n 's/^#! exit \(.*\)$/\1/p' "$script" | head -n 1)"
+want_exit="${want_exit:-0}"
+
+"$vesk" --headless --assets "$assets" --data "$data/prefs" --script "$script" > >(tee "$data/out") 2> >(tee "$data/err" >&2)
+status=$?
+wait
+if [ "$status" != "$want_exit" ]; then
+  echo "run.sh: $script ended with exit status $status, not $want_exit" >&2
+  exit 1
+fi
+while IFS= read -r text; do
+  if ! cat "$data/out" "$data/err" | grep -qF -- "$text"; then
+    echo "run.sh: the output of $script does not contain: $text" >&2
+    exit 1
+  fi
+done < <(sed -n 's/^#! output \(.*\)$/\1/p' "$script")
+exit 0

@@ -186,13 +186,13 @@ TEST_F(SceneTest, AnUnknownSceneIsAnErrorNamingIt) {
 TEST_F(SceneTest, AsyncLoadHoldsAtNinetyPercentUntilActivationIsAllowed) {
     auto op = SceneManager::LoadSceneAsync("Second");
     op->allowSceneActivation = false;
-    EXPECT_FLOAT_EQ(op->progress(), 0.0f);
+    EXPECT_FLOAT_EQ(op->progress(), 0.3f);  // reading starts with the call
     std::vector<float> seen;
     for (int i = 0; i < 6; ++i) {
         Frame();
         seen.push_back(op->progress());
     }
-    const float expected[] = {0.3f, 0.6f, 0.9f, 0.9f, 0.9f, 0.9f};
+    const float expected[] = {0.6f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f};
     for (std::size_t i = 0; i < seen.size(); ++i) EXPECT_FLOAT_EQ(seen[i], expected[i]) << "frame " << i + 1;
     EXPECT_FALSE(op->isDone());
     EXPECT_EQ(GameObject::Find("SecondObject"), nullptr);

@@ -97,8 +97,8 @@ TEST_F(SceneSystemTest, LoadingThroughTheLoadingScenePublishesProgressUpToAHundr
     EXPECT_EQ(Cur(), "Target");
     EXPECT_EQ(Next(), "<none>");
 
-    // The first reading is made inside the call, before the engine has read anything.
-    std::vector<int> expected{0, 30, 60};
+    // The first reading is made inside the call, where the engine's load has read its first share.
+    std::vector<int> expected{30, 60};
     for (int v = 61; v <= 100; ++v) expected.push_back(v);
     expected.push_back(100);
     EXPECT_EQ(m_progress, expected);
@@ -111,7 +111,7 @@ TEST_F(SceneSystemTest, LoadingThroughTheLoadingScenePublishesProgressUpToAHundr
 TEST_F(SceneSystemTest, ALoadWithoutSubscribersGoesTheSameWay) {
     WithLoadingPanel();
     SceneSystem::LoadSceneAsyncOnLoad("Target", Finished());
-    Frames(43);  // two more readings, forty counting steps, the second 100: one frame short
+    Frames(42);  // one more reading, forty counting steps, the second 100: one frame short
     EXPECT_EQ(m_finished, 0);
     Frame();
     EXPECT_EQ(m_finished, 1);

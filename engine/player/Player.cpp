@@ -1,0 +1,304 @@
+#include "engine/player/Player.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "engine/assets/ResourcesStore.h"
+#include "engine/assets/SceneDocuments.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/audio/OpenAudioDevice.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/Platform.h"
+#include "engine/player/Options.h"
+#include "engine/player/Script.h"
+#include "engine/player/ScriptRunner.h"
+#include "engine/render/CanvasRenderer.h"
+#include "engine/render/sdl/SdlPresenter.h"
+#include "engine/render/sdl/Window.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/ScrollRect.h"
+#include "engine/ui/Scrollbar.h"
+#include "engine/ui/UIInput.h"
+#include "engine/ui/UIKinds.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A set-up that cannot go on; printed as one line, exit status 2.
+struct SetUpError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+constexpr int kHeadlessWidth = 1920;
+constexpr int kHeadlessHeight = 1080;
+
+fs::path AssetsFolder(const PlayerOptions& o, const std::string& defaultAssets) {
+    std::string folder = defaultAssets;
+    if (const char* env = std::getenv("VESK_ASSETS"); env && *env) folder = env;
+    if (o.assets) folder = *o.assets;
+    const fs::path path(folder);
+    std::error_code ec;
+    if (!fs::is_directory(path, ec)) throw SetUpError("the assets folder " + path.string() + " does not exist");
+    if (!fs::is_directory(path / "Resources", ec))
+        throw SetUpError("the assets folder " + path.string() + " has no Resources folder");
+    return path;
+}
+
+void ApplyPlatform(const PlayerOptions& o, const fs::path& assets) {
+    Platform::ResetToDefaults();
+    Platform::SetStreamingAssetsPath((assets / "StreamingAssets").string());
+    if (o.data) Platform::SetPersistentDataPath(*o.data);
+    if (o.platform) Platform::SetPlatform(ParseRuntimePlatform(*o.platform));
+    if (o.screenWidth) Platform::SetScreenSize(*o.screenWidth, *o.screenHeight);
+}
+
+void ApplyStore(const PlayerOptions& o, const fs::path& assets) {
+    ResourcesStore& store = ResourcesStore::Instance();
+    store.Reset();
+    store.SetRoot(assets / "Resources");
+    for (const std::string& overlay : o.overlays) {
+        const fs::path resources = fs::path(overlay) / "Resources";
+        std::error_code ec;
+        if (!fs::is_directory(resources, ec)) throw SetUpError("the overlay " + overlay + " has no Resources folder");
+        store.AddOverlay(resources);
+    }
+}
+
+std::uint32_t SeedOf(const PlayerOptions& o) {
+    if (o.seed) return *o.seed;
+    // Headless runs repeat exactly; a player at the window gets a new game each time.
+    if (o.headless) return 0;
+    return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+// Mouse and touch both become pointer events, in drawing-area pixels.
+class PointerForwarder {
+public:
+    PointerForwarder(UIInput& input, Window& window) : m_input(input), m_window(window) {}
+
+    void operator()(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    m_input.PointerDown(FromPoints(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
+                    m_input.PointerUp(FromPoints(e.button.x, e.button.y));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which != SDL_TOUCH_MOUSEID) m_input.PointerMove(FromPoints(e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEWHEEL:
+                m_input.Wheel({static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)});
+                break;
+            case SDL_FINGERDOWN: m_input.PointerDown(FromUnit(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERUP: m_input.PointerUp(FromUnit(e.tfinger.x, e.tfinger.y)); break;
+            case SDL_FINGERMOTION: m_input.PointerMove(FromUnit(e.tfinger.x, e.tfinger.y)); break;
+            default: break;
+        }
+    }
+
+private:
+    glm::vec2 FromPoints(int x, int y) const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(m_window.handle(), &w, &h);
+        const float sx = w > 0 ? static_cast<float>(m_window.pixelWidth()) / static_cast<float>(w) : 1.0f;
+        const float sy = h > 0 ? static_cast<float>(m_window.pixelHeight()) / static_cast<float>(h) : 1.0f;
+        return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+    }
+    glm::vec2 FromUnit(float x, float y) const {
+        return {x * static_cast<float>(m_window.pixelWidth()), y * static_cast<float>(m_window.pixelHeight())};
+    }
+    UIInput& m_input;
+    Window& m_window;
+};
+
+struct Session {
+    const PlayerOptions& options;
+    std::unique_ptr<Window> window;
+    std::unique_ptr<SdlPresenter> presenter;
+    std::unique_ptr<Engine> engine;
+    UIInput input;
+    AudioSystem audio;
+    std::unique_ptr<CanvasRenderer> renderer;
+    std::string startScene;  // empty: build index 0
+
+    explicit Session(const PlayerOptions& o) : options(o) {}
+
+    void OpenDisplay() {
+        if (options.headless) {
+            // The offscreen presenter also gives layout the real font's measures, so a headless
+            // run lays text out exactly as the window does.
+            presenter = SdlPresenter::Headless(Platform::screenWidth(), Platform::screenHeight());
+            return;
+        }
+        WindowOptions w;
+        if (options.screenWidth) {
+            w.width = *options.screenWidth;
+            w.height = *options.screenHeight;
+        }
+        try {
+            window = std::make_unique<Window>(w);
+        } catch (const std::exception& e) {
+            throw SetUpError(std::string("cannot open a window (") + e.what() + "); no display? try --headless");
+        }
+        presenter = std::make_unique<SdlPresenter>(*window);
+    }
+
+    void StartEngine() {
+        engine = std::make_unique<Engine>();
+        engine->AddSystem(&input);
+        engine->AddSystem(&audio);
+        renderer = std::make_unique<CanvasRenderer>(*presenter);
+        // Headless runs draw only when a screenshot asks for a frame.
+        if (!options.headless) engine->AddSystem(renderer.get());
+    }
+
+    void LoadFirstScene() {
+        if (SceneManager::BuildList().empty()) throw SetUpError("the build list names no scene");
+        if (startScene.empty())
+            SceneManager::LoadScene(0);
+        else
+            SceneManager::LoadScene(startScene);
+    }
+
+    void Screenshot(const std::string& file) {
+        renderer->Draw();
+        presenter->SaveScreenshot(file);
+    }
+
+    ~Session() {
+        if (engine) {
+            engine->RemoveSystem(renderer.get());
+            engine.reset();
+        }
+    }
+};
+
+int PlayWindow(Session& s) {
+    PointerForwarder forward(s.input, *s.window);
+    s.LoadFirstScene();
+    using Clock = std::chrono::steady_clock;
+    auto last = Clock::now();
+    constexpr double kFrame = 1.0 / 60.0;
+    while (!Platform::quitRequested()) {
+        s.window->PumpEvents(std::ref(forward));
+        if (Platform::quitRequested()) break;
+        const auto now = Clock::now();
+        const double dt = std::chrono::duration<double>(now - last).count();
+        last = now;
+        s.engine->Tick(dt);
+        // Unchanged frames return at once even with vsync: sleep out the rest of the frame,
+        // waking early for input.
+        const double spent = std::chrono::duration<double>(Clock::now() - now).count();
+        if (!s.renderer->frameChanged() || !s.window->vsync()) {
+            const int wait = static_cast<int>((kFrame - spent) * 1000.0);
+            if (wait > 0) s.window->WaitEvents(wait, std::ref(forward));
+        }
+    }
+    return 0;
+}
+
+int PlayScript(Session& s, Script script) {
+    ScriptHost host;
+    host.frameTime = s.options.frameTime;
+    host.setUp = [&s](const std::string& command, const std::vector<std::string>& args) {
+        if (command == "screen") {
+            const int w = std::stoi(args[0]), h = std::stoi(args[1]);
+            Platform::SetScreenSize(w, h);
+        } else if (command == "orientation") {
+            Platform::SetOrientation(ParseScreenOrientation(args[0]));
+        } else if (command == "platform") {
+            Platform::SetPlatform(ParseRuntimePlatform(args[0]));
+        } else if (command == "host") {
+            Host::Set(MakeHost(args[0]));
+        } else if (command == "seed") {
+            Random::InitState(static_cast<std::uint32_t>(std::stoul(args[0])));
+        } else if (command == "start") {
+            if (SceneManager::BuildIndexOf(args[0]) < 0)
+                throw std::invalid_argument("no scene named \"" + args[0] + "\" in the build list");
+            s.startScene = args[0];
+        }
+    };
+    host.beforeFirstFrame = [&s] {
+        if (s.options.headless) s.presenter = SdlPresenter::Headless(Platform::screenWidth(), Platform::screenHeight());
+        s.StartEngine();
+        s.LoadFirstScene();
+        s.engine->Tick(s.options.frameTime);
+    };
+    host.frame = [&s] {
+        if (s.window) s.window->PumpEvents();
+        s.engine->Tick(s.options.frameTime);
+    };
+    host.screenshot = [&s](const std::string& file) { s.Screenshot(file); };
+    ScriptRunner runner(std::move(script), std::move(host));
+    return runner.Run();
+}
+
+}  // namespace
+
+int RunPlayer(const std::vector<std::string>& args, const std::function<void()>& registerModule,
+              const std::string& defaultAssets) {
+    try {
+        const PlayerOptions o = ParsePlayerOptions(args);
+        if (o.help) {
+            std::fputs(PlayerUsage(), stdout);
+            return 0;
+        }
+        if (o.version) {
+            std::printf("vesk %s\n", VESK_PLAYER_VERSION);
+            return 0;
+        }
+        std::optional<Script> script;
+        if (o.script) script = Script::Load(*o.script);
+
+        const fs::path assets = AssetsFolder(o, defaultAssets);
+        ApplyPlatform(o, assets);
+        if (o.headless && !o.screenWidth) Platform::SetScreenSize(kHeadlessWidth, kHeadlessHeight);
+        ApplyStore(o, assets);
+        Random::InitState(SeedOf(o));
+        RegisterUIKinds();
+        AudioSource::RegisterKind();
+        registerModule();
+        SceneDocuments::InstallBuildList(assets);
+        Host::Set(MakeHost(o.host));
+        AudioDevice::Set(OpenAudioDevice(!o.headless));
+
+        Session session(o);
+        if (!o.headless) session.OpenDisplay();
+        if (script) return PlayScript(session, std::move(*script));
+        if (o.headless) session.OpenDisplay();
+        session.StartEngine();
+        if (o.headless) {
+            // Nothing to play without a window or a script: load the first scene and stop.
+            session.LoadFirstScene();
+            session.engine->Tick(o.frameTime);
+            return 0;
+        }
+        return PlayWindow(session);
+    } catch (const OptionError& e) {
+        std::fprintf(stderr, "vesk: %s\n", e.what());
+    } catch (const ScriptError& e) {
+        std::fprintf(stderr, "vesk: %s\n", e.what());
+    } catch (const SetUpError& e) {
+        std::fprintf(stderr, "vesk: %s\n", e.what());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "vesk: %s\n", e.what());
+    }
+    return 2;
+}
+
+}  // namespace engine

@@ -1,0 +1,578 @@
+#include "engine/player/ScriptRunner.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+#include "engine/core/ErrorBoundary.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/HostMessages.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/RecordingHost.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioSource.h"
+#include "engine/assets/Sprite.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIDrawList.h"
+#include "engine/ui/UIInput.h"
+
+namespace engine {
+namespace {
+
+// A script line that cannot be carried out (a bad argument, an object that is not there).
+struct LineError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool YesNo(const std::string& word) {
+    if (word == "yes") return true;
+    if (word == "no") return false;
+    throw LineError("wants yes or no, not \"" + word + "\"");
+}
+
+double Seconds(const std::string& word) {
+    double v = 0;
+    auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || p != word.data() + word.size() || !std::isfinite(v) || v < 0)
+        throw LineError("wants a number of 0 or more, not \"" + word + "\"");
+    return v;
+}
+
+long long Count(const std::string& word) {
+    long long v = 0;
+    auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || p != word.data() + word.size() || v < 0)
+        throw LineError("wants a whole number of 0 or more, not \"" + word + "\"");
+    return v;
+}
+
+// As a script writes a word: in quotes, with quotes, backslashes and line breaks escaped.
+std::string Quote(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        if (c == '\n') {
+            out += "\\n";
+            continue;
+        }
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::vector<std::string> SplitPath(const std::string& path) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (true) {
+        const std::size_t slash = path.find('/', start);
+        names.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) break;
+        start = slash + 1;
+    }
+    return names;
+}
+
+RecordingHost* Recording() { return dynamic_cast<RecordingHost*>(&Host::Current()); }
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Script script, ScriptHost host) : m_script(std::move(script)), m_host(std::move(host)) {}
+
+const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
+    static const std::map<std::string, Command> commands = {
+        {"screen", {&ScriptRunner::SetUp, 2, 2, true}},
+        {"orientation", {&ScriptRunner::SetUp, 1, 1, true}},
+        {"platform", {&ScriptRunner::SetUp, 1, 1, true}},
+        {"host", {&ScriptRunner::SetUp, 1, 1, true}},
+        {"seed", {&ScriptRunner::SetUp, 1, 1, true}},
+        {"start", {&ScriptRunner::SetUp, 1, 1, true}},
+        {"frames", {&ScriptRunner::Frames, 1, 1, false}},
+        {"wait", {&ScriptRunner::Wait, 1, 1, false}},
+        {"click", {&ScriptRunner::Click, 1, 1, false}},
+        {"click-text", {&ScriptRunner::ClickText, 1, 1, false}},
+        {"tap", {&ScriptRunner::Tap, 2, 2, false}},
+        {"send", {&ScriptRunner::Send, 2, 3, false}},
+        {"load", {&ScriptRunner::Load, 1, 1, false}},
+        {"expect-text", {&ScriptRunner::ExpectText, 2, 2, false}},
+        {"expect-text-contains", {&ScriptRunner::ExpectTextContains, 2, 2, false}},
+        {"expect-shown-text", {&ScriptRunner::ExpectShownText, 2, 2, false}},
+        {"expect-active", {&ScriptRunner::ExpectActive, 2, 2, false}},
+        {"expect-visible", {&ScriptRunner::ExpectVisible, 2, 2, false}},
+        {"expect-interactable", {&ScriptRunner::ExpectInteractable, 2, 2, false}},
+        {"expect-sprite", {&ScriptRunner::ExpectSprite, 2, 2, false}},
+        {"expect-playing", {&ScriptRunner::ExpectPlaying, 1, 1, false}},
+        {"expect-not-playing", {&ScriptRunner::ExpectNotPlaying, 1, 1, false}},
+        {"expect-played", {&ScriptRunner::ExpectPlayed, 1, 1, false}},
+        {"expect-host-call", {&ScriptRunner::ExpectHostCall, 1, 2, false}},
+        {"expect-no-host-call", {&ScriptRunner::ExpectNoHostCall, 0, 0, false}},
+        {"expect-error", {&ScriptRunner::ExpectError, 1, 1, false}},
+        {"expect-no-error", {&ScriptRunner::ExpectNoError, 0, 0, false}},
+        {"expect-time-scale", {&ScriptRunner::ExpectTimeScale, 1, 1, false}},
+        {"expect-pref", {&ScriptRunner::ExpectPref, 2, 2, false}},
+        {"screenshot", {&ScriptRunner::Screenshot, 1, 1, false}},
+        {"dump", {&ScriptRunner::Dump, 0, 1, false}},
+        {"print", {&ScriptRunner::Print, 1, 1, false}},
+    };
+    return commands;
+}
+
+int ScriptRunner::Run() {
+    const auto& commands = Commands();
+    for (const ScriptLine& line : m_script.lines) {
+        if (m_stopped) break;
+        const std::string where = m_script.file + ":" + std::to_string(line.number) + ": ";
+        auto it = commands.find(line.command);
+        if (it == commands.end()) throw ScriptError(where + "unknown command \"" + line.command + "\"");
+        const Command& c = it->second;
+        if (line.args.size() < c.minArgs || line.args.size() > c.maxArgs)
+            throw ScriptError(where + line.command + " wants " +
+                              (c.minArgs == c.maxArgs ? std::to_string(c.minArgs)
+                                                      : std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs)) +
+                              " argument(s), not " + std::to_string(line.args.size()));
+        if (c.setUp && m_started) throw ScriptError(where + line.command + " is allowed only before the first frame");
+        if (!c.setUp) EnsureStarted();
+        try {
+            (this->*c.handler)(line);
+        } catch (const LineError& e) {
+            throw ScriptError(where + line.command + ": " + e.what());
+        } catch (const ScriptError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw ScriptError(where + line.command + ": " + e.what());
+        }
+    }
+    EnsureStarted();
+    std::printf("script: %d checks passed, %d failed\n", m_passed, m_failed);
+    std::fflush(stdout);
+    return m_failed == 0 ? 0 : 1;
+}
+
+void ScriptRunner::EnsureStarted() {
+    if (m_started) return;
+    m_started = true;
+    if (m_host.beforeFirstFrame) m_host.beforeFirstFrame();
+    m_errorMark = CaughtErrors::Count();
+}
+
+void ScriptRunner::Frame() { m_host.frame(); }
+
+void ScriptRunner::Fail(const ScriptLine& line, const std::string& seen) {
+    ++m_failed;
+    std::string check = line.command;
+    for (const std::string& a : line.args) check += " " + Quote(a);
+    std::fprintf(stderr, "%s:%d: %s: %s\n", m_script.file.c_str(), line.number, check.c_str(), seen.c_str());
+    m_stopped = true;
+}
+
+GameObject* ScriptRunner::FindByPathEnd(const std::string& path) {
+    const std::vector<std::string> names = SplitPath(path);
+    GameObject* found = nullptr;
+    GameObject::ForEachActive([&](GameObject& go) {
+        // Compare names from the object upwards.
+        const Transform* t = &go.transform();
+        for (std::size_t i = names.size(); i-- > 0;) {
+            if (!t || t->gameObject().name() != names[i]) return true;
+            t = t->parent();
+        }
+        found = &go;
+        return false;
+    });
+    return found;
+}
+
+// --- set-up ------------------------------------------------------------------------------
+
+void ScriptRunner::SetUp(const ScriptLine& l) { m_host.setUp(l.command, l.args); }
+
+// --- running -----------------------------------------------------------------------------
+
+void ScriptRunner::Frames(const ScriptLine& l) {
+    for (long long n = Count(l.args[0]); n > 0; --n) Frame();
+}
+
+void ScriptRunner::Wait(const ScriptLine& l) {
+    // Frames until the unscaled time has moved on by the given seconds (with the slack the
+    // engine's own clock comparisons allow).
+    const double until = Time::unscaledTime() + Seconds(l.args[0]);
+    while (Time::unscaledTime() + 1e-6 < until) Frame();
+}
+
+void ScriptRunner::Send(const ScriptLine& l) {
+    HostMessages::Post({l.args[0], l.args[1], l.args.size() > 2 ? l.args[2] : std::string()});
+}
+
+void ScriptRunner::Load(const ScriptLine& l) {
+    SceneManager::LoadScene(l.args[0]);
+    Frame();
+}
+
+// --- checks ------------------------------------------------------------------------------
+
+void ScriptRunner::ExpectActive(const ScriptLine& l) {
+    const bool want = YesNo(l.args[1]);
+    const bool active = FindByPathEnd(l.args[0]) != nullptr;
+    if (active == want)
+        Pass();
+    else
+        Fail(l, active ? "it is active" : "no active object at that path");
+}
+
+void ScriptRunner::ExpectHostCall(const ScriptLine& l) {
+    RecordingHost* host = Recording();
+    if (!host) throw LineError("the host records no calls (use host recording or simulated)");
+    const auto& calls = host->calls();
+    std::string seen;
+    for (std::size_t i = m_hostCallMark; i < calls.size(); ++i) {
+        const HostCall& c = calls[i];
+        const bool match = c.method == l.args[0] && (l.args.size() < 2 || (c.arg && *c.arg == l.args[1]));
+        if (match) {
+            m_hostCallMark = calls.size();
+            Pass();
+            return;
+        }
+        seen += (seen.empty() ? "" : ", ") + c.method + (c.arg ? "(" + Quote(*c.arg) + ")" : "");
+    }
+    m_hostCallMark = calls.size();
+    Fail(l, seen.empty() ? "no host call" : "host calls: " + seen);
+}
+
+void ScriptRunner::ExpectNoHostCall(const ScriptLine& l) {
+    RecordingHost* host = Recording();
+    if (!host) throw LineError("the host records no calls (use host recording or simulated)");
+    const auto& calls = host->calls();
+    std::string seen;
+    for (std::size_t i = m_hostCallMark; i < calls.size(); ++i)
+        seen += (seen.empty() ? "" : ", ") + calls[i].method + (calls[i].arg ? "(" + Quote(*calls[i].arg) + ")" : "");
+    m_hostCallMark = calls.size();
+    if (seen.empty())
+        Pass();
+    else
+        Fail(l, "host calls: " + seen);
+}
+
+void ScriptRunner::ExpectError(const ScriptLine& l) {
+    const auto errors = CaughtErrors::Since(m_errorMark);
+    m_errorMark = CaughtErrors::Count();
+    std::string seen;
+    for (const auto& e : errors) {
+        if (e.message.find(l.args[0]) != std::string::npos) {
+            Pass();
+            return;
+        }
+        seen += (seen.empty() ? "" : "; ") + Quote(e.message);
+    }
+    Fail(l, seen.empty() ? "no error" : "errors: " + seen);
+}
+
+void ScriptRunner::ExpectNoError(const ScriptLine& l) {
+    const auto errors = CaughtErrors::Since(m_errorMark);
+    m_errorMark = CaughtErrors::Count();
+    if (errors.empty()) {
+        Pass();
+        return;
+    }
+    std::string seen;
+    for (const auto& e : errors) seen += (seen.empty() ? "" : "; ") + Quote(e.message) + " in " + e.where;
+    Fail(l, "errors: " + seen);
+}
+
+void ScriptRunner::ExpectTimeScale(const ScriptLine& l) {
+    const double want = Seconds(l.args[0]);
+    const float now = Time::timeScale();
+    if (std::fabs(now - want) < 1e-6)
+        Pass();
+    else
+        Fail(l, "the time scale is " + std::to_string(now));
+}
+
+void ScriptRunner::ExpectPref(const ScriptLine& l) {
+    const std::string& key = l.args[0];
+    if (!PlayerPrefs::HasKey(key)) {
+        Fail(l, "no preference " + Quote(key));
+        return;
+    }
+    // A reading of the wrong type gives the default back, so two different defaults tell
+    // which type the value was stored as.
+    std::string seen;
+    if (PlayerPrefs::GetInt(key, 0) == PlayerPrefs::GetInt(key, 1)) {
+        seen = std::to_string(PlayerPrefs::GetInt(key));
+    } else if (PlayerPrefs::GetFloat(key, 0.0f) == PlayerPrefs::GetFloat(key, 1.0f)) {
+        std::ostringstream f;
+        f << PlayerPrefs::GetFloat(key);
+        seen = f.str();
+    } else {
+        seen = PlayerPrefs::GetString(key);
+    }
+    if (seen == l.args[1])
+        Pass();
+    else
+        Fail(l, "the preference reads " + Quote(seen));
+}
+
+void ScriptRunner::Print(const ScriptLine& l) {
+    std::printf("%s\n", l.args[0].c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace engine
+
+// --- pointer commands and UI checks --------------------------------------------------------
+
+namespace engine {
+namespace {
+
+UIInput* Input() {
+    for (FrameSystem* s : Engine::Current().systems())
+        if (auto* input = dynamic_cast<UIInput*>(s)) return input;
+    throw LineError("no pointer input in this run");
+}
+
+glm::vec2 Centre(const GameObject& go) {
+    auto* rect = go.GetComponent<RectTransform>();
+    if (!rect) throw LineError(Quote(go.Path()) + " has no rectangle to click");
+    const Rect r = rect->ScreenRect();
+    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
+}
+
+// The text a label shows, or the first label below the object when it has none itself.
+Text* LabelOf(GameObject& go) {
+    if (auto* t = go.GetComponent<Text>()) return t;
+    return go.GetComponentInChildren<Text>();
+}
+
+// Drawn with some alpha: the object's own graphic, or any graphic below it.
+bool IsVisible(GameObject& go, const std::vector<UIDrawItem>& drawn) {
+    if (CanvasGroup::EffectiveAlpha(go) <= 0) return false;
+    for (const UIDrawItem& item : drawn) {
+        if (item.color.a <= 0) continue;
+        if (item.graphic->transform().IsChildOf(go.transform())) return true;
+    }
+    return false;
+}
+
+std::string Describe(GameObject* go) { return go ? Quote(go->Path()) : std::string("nothing"); }
+
+}  // namespace
+
+void ScriptRunner::ClickAt(const ScriptLine& l, GameObject& target) {
+    const glm::vec2 at = Centre(target);
+    Button* wanted = target.GetComponentInParent<Button>();
+    if (!wanted) {
+        Fail(l, Quote(target.Path()) + " is not a button");
+        return;
+    }
+    Button* reached = UIInput::ButtonAt(at);
+    if (reached != wanted) {
+        Graphic* top = UIInput::GraphicAt(at);
+        Fail(l, "the press lands on " + Describe(top ? &top->gameObject() : nullptr));
+        return;
+    }
+    if (!wanted->IsInteractable()) {
+        Fail(l, Quote(wanted->gameObject().Path()) + " is not interactable");
+        return;
+    }
+    Input()->Click(at);
+    Frame();
+}
+
+void ScriptRunner::Click(const ScriptLine& l) {
+    GameObject* go = FindByPathEnd(l.args[0]);
+    if (!go) {
+        Fail(l, "no active object at that path");
+        return;
+    }
+    ClickAt(l, *go);
+}
+
+void ScriptRunner::ClickText(const ScriptLine& l) {
+    GameObject* found = nullptr;
+    GameObject::ForEachActive([&](GameObject& go) {
+        if (!go.GetComponent<Button>()) return true;
+        for (Text* t : go.GetComponentsInChildren<Text>())
+            if (t->text() == l.args[0]) {
+                found = &go;
+                return false;
+            }
+        return true;
+    });
+    if (!found) {
+        Fail(l, "no active button shows that text");
+        return;
+    }
+    ClickAt(l, *found);
+}
+
+void ScriptRunner::Tap(const ScriptLine& l) {
+    Input()->Click({static_cast<float>(Seconds(l.args[0])), static_cast<float>(Seconds(l.args[1]))});
+    Frame();
+}
+
+void ScriptRunner::ExpectText(const ScriptLine& l) {
+    GameObject* go = FindByPathEnd(l.args[0]);
+    Text* label = go ? LabelOf(*go) : nullptr;
+    if (!label) {
+        Fail(l, go ? "it has no text label" : "no active object at that path");
+        return;
+    }
+    if (label->text() == l.args[1])
+        Pass();
+    else
+        Fail(l, "it shows " + Quote(label->text()));
+}
+
+void ScriptRunner::ExpectTextContains(const ScriptLine& l) {
+    GameObject* go = FindByPathEnd(l.args[0]);
+    Text* label = go ? LabelOf(*go) : nullptr;
+    if (!label) {
+        Fail(l, go ? "it has no text label" : "no active object at that path");
+        return;
+    }
+    if (label->text().find(l.args[1]) != std::string::npos)
+        Pass();
+    else
+        Fail(l, "it shows " + Quote(label->text()));
+}
+
+void ScriptRunner::ExpectShownText(const ScriptLine& l) {
+    const bool want = YesNo(l.args[1]);
+    GameObject* shownBy = nullptr;
+    for (const UIDrawItem& item : UIDrawList::Build()) {
+        auto* t = dynamic_cast<Text*>(item.graphic);
+        if (t && item.color.a > 0 && t->text() == l.args[0]) {
+            shownBy = &t->gameObject();
+            break;
+        }
+    }
+    if ((shownBy != nullptr) == want)
+        Pass();
+    else
+        Fail(l, shownBy ? "shown by " + Quote(shownBy->Path()) : "no visible label shows it");
+}
+
+void ScriptRunner::ExpectVisible(const ScriptLine& l) {
+    const bool want = YesNo(l.args[1]);
+    GameObject* go = FindByPathEnd(l.args[0]);
+    const bool visible = go && IsVisible(*go, UIDrawList::Build());
+    if (visible == want)
+        Pass();
+    else
+        Fail(l, visible ? "it is visible" : go ? "it is not drawn (alpha 0, masked or nothing to draw)"
+                                               : "no active object at that path");
+}
+
+void ScriptRunner::ExpectInteractable(const ScriptLine& l) {
+    const bool want = YesNo(l.args[1]);
+    GameObject* go = FindByPathEnd(l.args[0]);
+    if (!go) {
+        Fail(l, "no active object at that path");
+        return;
+    }
+    Button* b = go->GetComponent<Button>();
+    const bool interactable = b ? b->IsInteractable() : CanvasGroup::EffectiveInteractable(*go);
+    if (interactable == want)
+        Pass();
+    else
+        Fail(l, interactable ? "it is interactable" : "it is not interactable");
+}
+
+void ScriptRunner::ExpectSprite(const ScriptLine& l) {
+    GameObject* go = FindByPathEnd(l.args[0]);
+    Image* image = go ? go->GetComponent<Image>() : nullptr;
+    if (!image) {
+        Fail(l, go ? "it has no image" : "no active object at that path");
+        return;
+    }
+    const std::string shown = image->sprite() ? image->sprite()->path() : "none";
+    if (shown == l.args[1])
+        Pass();
+    else
+        Fail(l, "its sprite is " + Quote(shown));
+}
+
+void ScriptRunner::ExpectPlaying(const ScriptLine& l) {
+    for (AudioSource* s : AudioSource::Live())
+        if (s->IsPlayingClip(l.args[0])) {
+            Pass();
+            return;
+        }
+    Fail(l, "no audio player plays it");
+}
+
+void ScriptRunner::ExpectNotPlaying(const ScriptLine& l) {
+    for (AudioSource* s : AudioSource::Live())
+        if (s->IsPlayingClip(l.args[0])) {
+            Fail(l, "played by " + Quote(s->gameObject().Path()));
+            return;
+        }
+    Pass();
+}
+
+void ScriptRunner::ExpectPlayed(const ScriptLine& l) {
+    const auto& events = AudioDevice::Current().events();
+    std::string seen;
+    bool found = false;
+    for (std::size_t i = std::min(m_playedMark, events.size()); i < events.size(); ++i) {
+        const AudioEvent& e = events[i];
+        if (e.kind == AudioEvent::Kind::Stop) continue;
+        if (e.clipPath == l.args[0]) found = true;
+        seen += (seen.empty() ? "" : ", ") + Quote(e.clipPath);
+    }
+    m_playedMark = events.size();
+    if (found)
+        Pass();
+    else
+        Fail(l, seen.empty() ? "nothing was played" : "played: " + seen);
+}
+
+void ScriptRunner::Screenshot(const ScriptLine& l) {
+    if (!m_host.screenshot) throw LineError("this run cannot take screenshots");
+    m_host.screenshot(l.args[0]);
+}
+
+void ScriptRunner::Dump(const ScriptLine& l) {
+    GameObject* from = nullptr;
+    if (!l.args.empty()) {
+        from = FindByPathEnd(l.args[0]);
+        if (!from) throw LineError("no active object at " + Quote(l.args[0]));
+    }
+    const auto drawn = UIDrawList::Build();
+    auto line = [&](GameObject& go, int depth) {
+        std::string s(static_cast<std::size_t>(depth) * 2, ' ');
+        s += go.name();
+        if (Text* t = go.GetComponent<Text>()) s += " text=" + Quote(t->text());
+        if (Image* i = go.GetComponent<Image>()) s += " sprite=" + (i->sprite() ? i->sprite()->path() : std::string("none"));
+        if (go.GetComponent<RectTransform>()) s += IsVisible(go, drawn) ? " visible" : " hidden";
+        if (Button* b = go.GetComponent<Button>()) s += b->IsInteractable() ? " interactable" : " not-interactable";
+        std::printf("%s\n", s.c_str());
+    };
+    std::function<void(GameObject&, int)> walk = [&](GameObject& go, int depth) {
+        line(go, depth);
+        for (std::size_t i = 0; i < go.transform().childCount(); ++i) {
+            GameObject& child = go.transform().GetChild(i).gameObject();
+            if (child.activeInHierarchy()) walk(child, depth + 1);
+        }
+    };
+    if (from) {
+        walk(*from, 0);
+    } else {
+        for (Scene* s : SceneManager::LoadedScenes()) {
+            std::printf("[%s]\n", s->name().c_str());
+            for (GameObject* root : s->GetRootGameObjects())
+                if (root->activeInHierarchy()) walk(*root, 1);
+        }
+    }
+    std::fflush(stdout);
+}
+
+}  // namespace engine
