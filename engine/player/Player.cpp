@@ -188,12 +188,15 @@ struct Session {
     }
 };
 
-int PlayWindow(Session& s) {
+int PlayWindow(Session& s, std::chrono::steady_clock::time_point launched) {
     PointerForwarder forward(s.input, *s.window);
     s.LoadFirstScene();
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();
     constexpr double kFrame = 1.0 / 60.0;
+    // VESK_REPORT_STARTUP=1 prints how long the launch took to the first drawn frame.
+    const char* report = std::getenv("VESK_REPORT_STARTUP");
+    bool reported = !(report && *report == '1');
     while (!Platform::quitRequested()) {
         s.window->PumpEvents(std::ref(forward));
         if (Platform::quitRequested()) break;
@@ -201,6 +204,11 @@ int PlayWindow(Session& s) {
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
         s.engine->Tick(dt);
+        if (!reported && s.renderer->framesPresented() > 0 && s.engine->clock().frame >= 2) {
+            reported = true;
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+            std::fprintf(stderr, "vesk: first frame drawn %.1f ms after launch\n", ms);
+        }
         // Unchanged frames return at once even with vsync: sleep out the rest of the frame,
         // waking early for input.
         const double spent = std::chrono::duration<double>(Clock::now() - now).count();
@@ -252,6 +260,7 @@ int PlayScript(Session& s, Script script) {
 
 int RunPlayer(const std::vector<std::string>& args, const std::function<void()>& registerModule,
               const std::string& defaultAssets) {
+    const auto launched = std::chrono::steady_clock::now();
     try {
         const PlayerOptions o = ParsePlayerOptions(args);
         if (o.help) {
@@ -288,7 +297,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
             session.engine->Tick(o.frameTime);
             return 0;
         }
-        return PlayWindow(session);
+        return PlayWindow(session, launched);
     } catch (const OptionError& e) {
         std::fprintf(stderr, "vesk: %s\n", e.what());
     } catch (const ScriptError& e) {
