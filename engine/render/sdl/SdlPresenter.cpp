@@ -127,9 +127,7 @@ void SdlPresenter::BeginFrame(const Color& clear) {
     SDL_RenderClear(m_renderer);
 }
 
-void SdlPresenter::Record(DrawCommand command) {
-    if (m_recording) m_current.commands.push_back(std::move(command));
-}
+void SdlPresenter::Record(DrawCommand command) { m_current.commands.push_back(std::move(command)); }
 
 bool SdlPresenter::UseClip(const Clip& clip) {
     if (!clip) {
@@ -144,7 +142,7 @@ bool SdlPresenter::UseClip(const Clip& clip) {
 
 void SdlPresenter::DrawTexture(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
                                const Color& tint, const Clip& clip) {
-    Record({QuadDraw{texture, source, dest}, tint, clip});
+    if (m_recording) Record({QuadDraw{texture, source, dest}, tint, clip});
     if (!texture || source.empty() || dest.empty() || tint.a <= 0.0f || !UseClip(clip)) return;
     const float wholeWidth = static_cast<float>(texture->width()) * dest.width / source.width;
     const float wholeHeight = static_cast<float>(texture->height()) * dest.height / source.height;
@@ -165,7 +163,7 @@ void SdlPresenter::DrawTexture(const std::shared_ptr<Texture>& texture, const Pi
 }
 
 void SdlPresenter::FillRect(const PixelRect& dest, const Color& color, const Clip& clip) {
-    Record({FillDraw{dest}, color, clip});
+    if (m_recording) Record({FillDraw{dest}, color, clip});
     if (dest.empty() || color.a <= 0.0f || !UseClip(clip)) return;
     const SDL_Color c = ToSdl(color);
     SDL_SetRenderDrawBlendMode(m_renderer, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -176,7 +174,7 @@ void SdlPresenter::FillRect(const PixelRect& dest, const Color& color, const Cli
 
 void SdlPresenter::DrawMesh(const std::shared_ptr<Texture>& texture, std::span<const MeshVertex> vertices,
                             const Color& tint, const Clip& clip) {
-    Record({MeshDraw{texture, {vertices.begin(), vertices.end()}}, tint, clip});
+    if (m_recording) Record({MeshDraw{texture, {vertices.begin(), vertices.end()}}, tint, clip});
     if (vertices.size() < 3 || tint.a <= 0.0f || !UseClip(clip)) return;
 
     SDL_Texture* sdlTexture = nullptr;
@@ -210,7 +208,7 @@ void SdlPresenter::DrawMesh(const std::shared_ptr<Texture>& texture, std::span<c
 }
 
 void SdlPresenter::DrawText(const TextRun& run, const PixelRect& box, const Color& tint, const Clip& clip) {
-    Record({TextDraw{run, box}, tint, clip});
+    if (m_recording) Record({TextDraw{run, box}, tint, clip});
     if (run.text.empty() || tint.a <= 0.0f || !UseClip(clip)) return;
     const TextCache::Block* block = m_texts.Find(run, m_frame);
     if (!block || !block->texture) return;

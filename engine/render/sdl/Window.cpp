@@ -68,7 +68,8 @@ Window::Window(const WindowOptions& options) {
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(m_renderer.get(), &info);
     m_software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-    m_vsync = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The software renderer claims vsync, but its window update never waits for the display.
+    m_vsync = !m_software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
     UpdateScreenSize();
 }
 

@@ -32,6 +32,7 @@ protected:
 TEST_F(WindowTest, StatesItsSizeAndReadsBackTheLastFrameShown) {
     engine::Window window(Options());
     EXPECT_TRUE(window.software());
+    EXPECT_FALSE(window.vsync());  // a software window update never waits for the display
     EXPECT_EQ(engine::Platform::screenWidth(), window.pixelWidth());
     EXPECT_EQ(engine::Platform::screenHeight(), window.pixelHeight());
 
