@@ -112,13 +112,7 @@ public:
     }
 
 private:
-    glm::vec2 FromPoints(int x, int y) const {
-        int w = 0, h = 0;
-        SDL_GetWindowSize(m_window.handle(), &w, &h);
-        const float sx = w > 0 ? static_cast<float>(m_window.pixelWidth()) / static_cast<float>(w) : 1.0f;
-        const float sy = h > 0 ? static_cast<float>(m_window.pixelHeight()) / static_cast<float>(h) : 1.0f;
-        return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
-    }
+    glm::vec2 FromPoints(int x, int y) const { return m_window.ToPixels(static_cast<float>(x), static_cast<float>(y)); }
     glm::vec2 FromUnit(float x, float y) const {
         return {x * static_cast<float>(m_window.pixelWidth()), y * static_cast<float>(m_window.pixelHeight())};
     }
