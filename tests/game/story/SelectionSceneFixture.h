@@ -26,9 +26,9 @@ namespace selection_test {
 
 inline std::filesystem::path ShippedAssets() { return std::filesystem::path(VESK_SOURCE_DIR) / "assets"; }
 
-// The shipped game-selection scene on a fresh engine, with a recording host. Beside the
-// shipped build list stand empty scenes named by Games(), so there is a game to go to and
-// come back from whatever other scenes exist yet.
+// The shipped game-selection scene on a fresh engine, with a recording host. The games named
+// by Games() stand in the build list as empty scenes, listed or not in the shipped one, so
+// these tests go to a game and back without depending on what the games hold.
 class SelectionSceneTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
@@ -46,8 +46,14 @@ protected:
         store.SetRoot(ShippedAssets() / "Resources");
         engine::SceneDocuments::InstallBuildList(ShippedAssets());
         std::vector<engine::SceneEntry> entries = engine::SceneManager::BuildList();
-        for (const std::string& game : Games())
-            if (engine::SceneManager::BuildIndexOf(game) < 0) entries.push_back({game, [](engine::Scene&) {}});
+        for (const std::string& game : Games()) {
+            const int index = engine::SceneManager::BuildIndexOf(game);
+            engine::SceneEntry empty{game, [](engine::Scene&) {}};
+            if (index < 0)
+                entries.push_back(std::move(empty));
+            else
+                entries[static_cast<std::size_t>(index)] = std::move(empty);
+        }
         engine::SceneManager::SetBuildList(std::move(entries));
     }
     void TearDown() override {
