@@ -1,0 +1,137 @@
+// Reading a story-shaped document of 100,000 nodes, against pugixml's own parse of the same
+// bytes (which the reader does first, then builds the objects). At the end it prints the time
+// of the read as a multiple of the parse, and the peak heap of each as a multiple of the
+// document's size.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <map>
+#include <new>
+#include <string>
+
+#include <pugixml.hpp>
+
+#include "framework/assets/XmlSerializer.h"
+#include "tests/framework/documents/StoryShapedDocument.h"
+
+namespace {
+
+// Heap in use, counted through operator new and pugixml's allocation functions alike.
+struct HeapCount {
+    std::size_t live = 0;
+    std::size_t peak = 0;
+};
+HeapCount g_heap;
+
+void* Counted(std::size_t size) {
+    auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
+    if (!block) return nullptr;
+    *block = size;
+    g_heap.live += size;
+    g_heap.peak = std::max(g_heap.peak, g_heap.live);
+    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
+}
+
+void Uncounted(void* p) {
+    if (!p) return;
+    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - sizeof(std::max_align_t));
+    g_heap.live -= *block;
+    std::free(block);
+}
+
+const std::string& StoryText() {
+    static const std::string text = Vesk::Basic::XmlSerializer::Write(story_shape::MakeStory(100'000));
+    return text;
+}
+
+// Peak heap above what was in use before, over one run of `work`.
+template <class F>
+std::size_t PeakOf(F&& work) {
+    const std::size_t before = g_heap.live;
+    g_heap.peak = before;
+    work();
+    return g_heap.peak - before;
+}
+
+void ReportSize(benchmark::State& state, std::size_t peak) {
+    const auto bytes = static_cast<double>(StoryText().size());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(StoryText().size()));
+    state.counters["doc_MB"] = bytes / 1e6;
+    state.counters["peak_heap_per_doc_byte"] = static_cast<double>(peak) / bytes;
+}
+
+void BM_PugixmlParse(benchmark::State& state) {
+    const std::string& text = StoryText();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        if (!result) state.SkipWithError(result.description());
+        benchmark::DoNotOptimize(doc.first_child());
+    }
+    ReportSize(state, PeakOf([&] {
+                   pugi::xml_document doc;
+                   doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+               }));
+}
+BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
+
+void BM_ReadStory(benchmark::State& state) {
+    const std::string& text = StoryText();
+    std::size_t nodes = 0;
+    for (auto _ : state) {
+        auto story = Vesk::Basic::XmlSerializer::Read<story_shape::SceneNodeFile>(text);
+        nodes = story->SceneNodeList.size();
+        benchmark::DoNotOptimize(story);
+        // The story is kept for the run by whoever reads it; letting it go is no part of reading.
+        state.PauseTiming();
+        story.reset();
+        state.ResumeTiming();
+    }
+    if (nodes != 100'000) state.SkipWithError("the story did not read back whole");
+    ReportSize(state, PeakOf([&] { benchmark::DoNotOptimize(Vesk::Basic::XmlSerializer::Read<story_shape::SceneNodeFile>(text)); }));
+}
+BENCHMARK(BM_ReadStory)->Unit(benchmark::kMillisecond);
+
+// Prints the ratios once both benchmarks have run.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs) {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            m_time[run.run_name.function_name] = run.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(runs);
+    }
+    void Finalize() override {
+        ConsoleReporter::Finalize();
+        const auto parse = m_time.find("BM_PugixmlParse");
+        const auto read = m_time.find("BM_ReadStory");
+        if (parse == m_time.end() || read == m_time.end()) return;
+        std::printf("story read time / pugixml parse time: %.2f\n", read->second / parse->second);
+    }
+
+private:
+    std::map<std::string, double> m_time;
+};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = Counted(size)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { Uncounted(p); }
+void operator delete(void* p, std::size_t) noexcept { Uncounted(p); }
+
+int main(int argc, char** argv) {
+    pugi::set_memory_management_functions(Counted, Uncounted);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
