@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/assets/ResourcesStore.h"
+#include "engine/assets/SceneDocuments.h"
+#include "engine/core/Scene.h"
+#include "engine/ui/CanvasGroup.h"
+#include "framework/ui/UISystemStatic.h"
+#include "game/GameModule.h"
+#include "game/story/CatSceneInitialier.h"
+#include "game/story/StartPanel.h"
+#include "game/story/StoryFixture.h"
+
+namespace {
+
+using Strings = std::vector<std::string>;
+using Vesk::Basic::UISystemStatic;
+
+constexpr const char* kStory = R"(
+  <SceneNodeList xsi:type="SceneStartNode" Index="0" MainCharacterNumber="-1">
+    <SelectCharacterImagePaths /><SelectCharacterImagePaths />
+    <SelectCharacterDialogs /><SelectCharacterDialogs />
+    <SelectCharacterNames>N0</SelectCharacterNames><SelectCharacterNames>N1</SelectCharacterNames>
+    <SelectToIndexs>1</SelectToIndexs><SelectToIndexs>1</SelectToIndexs>
+    <SelectToMainCharacterNumbers>0</SelectToMainCharacterNumbers><SelectToMainCharacterNumbers>1</SelectToMainCharacterNumbers>
+  </SceneNodeList>
+  <SceneNodeList xsi:type="SceneTimeNode" Index="1" MainCharacterNumber="1" DialogText="card" ToNextIndex="2" />
+)";
+
+class StartPanelTest : public story_test::StoryTest {
+protected:
+    // The entry object of the story scene, as the scene "Cat" places it.
+    void EnterStoryScene() {
+        engine::GameObject::Create("CatSceneInitialier")->AddComponent<CatSceneInitialier>();
+        Frame();
+        engine::Log::SetEnabled(true);
+        HostCalls();
+    }
+    static engine::GameObject* StartRoot() { return engine::GameObject::Find("Panel-Start"); }
+    static void PressStart(const char* button) {
+        auto* b = Vesk::Basic::Helper::FindChild<engine::Button>(StartRoot(), button);
+        if (!b->IsInteractable()) throw std::logic_error(std::string(button) + " cannot be pressed");
+        b->Press();
+    }
+    static std::string Top() {
+        Vesk::Basic::UIPanel* top = UISystemStatic::GetTopUIPanel();
+        return top ? top->m_uiPrefabPath : "none";
+    }
+};
+
+TEST_F(StartPanelTest, TheSceneEntryShowsTheStartPanelAndItsStartButtonOpensTheOpeningNode) {
+    PutStory(kStory);
+    EnterStoryScene();
+    ASSERT_EQ(Top(), "UI/Panel-Start");
+    EXPECT_TRUE(engine::CanvasGroup::EffectiveInteractable(*StartRoot()));
+
+    // Buttons of other names do nothing.
+    UISystemStatic::GetTopUIPanel()->AddCallbackToBtn("Text-Title");
+    EXPECT_EQ(Top(), "UI/Panel-Start");
+    EXPECT_TRUE(HostCalls().empty());
+
+    PressStart("Button-StartGame");
+    EXPECT_EQ(HostCalls(), (Strings{"ADShowNative"}));
+    ASSERT_EQ(Top(), "UI/Panel-SceneUI");
+    auto* story = dynamic_cast<SceneUIPanel*>(UISystemStatic::GetTopUIPanel());
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(Key(story->CurSceneNode), "0,-1");
+    EXPECT_EQ(View(), "start");
+    // The start panel stays visible beneath, without input.
+    EXPECT_EQ(engine::CanvasGroup::EffectiveAlpha(*StartRoot()), 1.0f);
+    EXPECT_FALSE(engine::CanvasGroup::EffectiveInteractable(*StartRoot()));
+}
+
+TEST_F(StartPanelTest, StartAgainAfterLeavingTheOpeningNodeOpensNothingNew) {
+    PutStory(kStory);
+    EnterStoryScene();
+    PressStart("Button-StartGame");
+    auto* story = dynamic_cast<SceneUIPanel*>(UISystemStatic::GetTopUIPanel());
+    const SceneNode* opening = story->CurSceneNode;
+    Press("Button-Pause");
+    Press("Image-Pause/Button-BacktoStart");
+    ASSERT_EQ(Top(), "UI/Panel-Start");
+
+    PressStart("Button-StartGame");
+    EXPECT_EQ(Top(), "UI/Panel-SceneUI");
+    EXPECT_EQ(story->CurSceneNode, opening);
+    EXPECT_TRUE(story->LinkedList.empty());
+    EXPECT_EQ(View(), "start");
+}
+
+TEST_F(StartPanelTest, StartAgainAfterLeavingAnotherNodeBeginsAfresh) {
+    PutStory(kStory);
+    EnterStoryScene();
+    PressStart("Button-StartGame");
+    auto* story = dynamic_cast<SceneUIPanel*>(UISystemStatic::GetTopUIPanel());
+    Press("SceneStartNode-BackgroundBlack/Button2");
+    ASSERT_EQ(View(), "time");
+    Press("Button-Pause");
+    Press("Image-Pause/Button-BacktoStart");
+
+    PressStart("Button-StartGame");
+    EXPECT_EQ(Key(story->CurSceneNode), "0,-1");
+    EXPECT_EQ(History(*story), (Strings{"0,-1"}));
+    EXPECT_EQ(View(), "start");
+}
+
+TEST_F(StartPanelTest, AStoryThatCannotBeReadStopsTheEntryBeforeThePush) {
+    PutStory("");
+    EnterStoryScene();
+    EXPECT_EQ(CaughtErrors(), (Strings{"InitData() is error!"}));
+    EXPECT_EQ(Top(), "none");
+}
+
+TEST_F(StartPanelTest, AStoryWithoutAnOpeningNodeLeavesTheStoryPanelEmptyWithAWayBack) {
+    PutStory(R"(<SceneNodeList xsi:type="SceneTimeNode" Index="1" MainCharacterNumber="1" DialogText="card" />)");
+    EnterStoryScene();
+    PressStart("Button-StartGame");
+    EXPECT_EQ(CaughtErrors(), (Strings{"GetSceneNode() is error! index=0||mainCharacterNumber=-1"}));
+    EXPECT_EQ(Top(), "UI/Panel-SceneUI");
+    EXPECT_EQ(View(), "none");
+    Press("Button-Pause");
+    Press("Image-Pause/Button-BacktoStart");
+    EXPECT_EQ(Top(), "UI/Panel-Start");
+}
+
+// The real scenes: quitting tears the panel system down and loads the selection scene; coming
+// back builds fresh panels on the story read the first time.
+class StoryScenesTest : public story_test::StoryTest {
+protected:
+    void SetUp() override {
+        StoryTest::SetUp();
+        RegisterGameModule();
+        engine::SceneDocuments::InstallBuildList(std::filesystem::path(VESK_SOURCE_DIR) / "assets");
+    }
+};
+
+TEST_F(StoryScenesTest, QuittingAndEnteringAgainGivesFreshPanelsWithoutReadingTheStoryAgain) {
+    PutStory(kStory);
+    engine::SceneManager::LoadScene("Cat");
+    Frame();
+    ASSERT_EQ(UISystemStatic::GetTopUIPanel()->m_uiPrefabPath, "UI/Panel-Start");
+    // Left on the opening node, the old story panel would open nothing on the next start.
+    Vesk::Basic::Helper::FindChild<engine::Button>(engine::GameObject::Find("Panel-Start"), "Button-StartGame")->Press();
+    Press("Button-Pause");
+    Press("Image-Pause/Button-BacktoStart");
+
+    // From now on the story file does not read: entering again must not need it.
+    const std::filesystem::path broken = TempPath() / "broken";
+    std::filesystem::create_directories(broken / "Texts");
+    std::ofstream(broken / "Texts" / "SceneNodeFile.xml") << "<SceneNodeFile><oops";
+    engine::ResourcesStore::Instance().AddOverlay(broken);
+
+    Vesk::Basic::Helper::FindChild<engine::Button>(engine::GameObject::Find("Panel-Start"), "Button-QuitGame")->Press();
+    EXPECT_FALSE(UISystemStatic::IsInitialize());
+    Frame();
+    EXPECT_EQ(engine::SceneManager::GetActiveScene().name(), "00-Start");
+    EXPECT_EQ(engine::GameObject::Find("Panel-Start"), nullptr);
+
+    engine::SceneManager::LoadScene("Cat");
+    Frame();
+    ASSERT_EQ(UISystemStatic::GetTopUIPanel()->m_uiPrefabPath, "UI/Panel-Start");
+    Vesk::Basic::Helper::FindChild<engine::Button>(engine::GameObject::Find("Panel-Start"), "Button-StartGame")->Press();
+    auto* story = dynamic_cast<SceneUIPanel*>(UISystemStatic::GetTopUIPanel());
+    ASSERT_NE(story, nullptr);
+    EXPECT_EQ(History(*story), (Strings{"0,-1"}));
+    EXPECT_EQ(View(), "start");
+    EXPECT_TRUE(CaughtErrors().empty());
+}
+
+}  // namespace
