@@ -9,6 +9,7 @@
 #include "engine/assets/SceneDocuments.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"
+#include "framework/ui/PanelRegistration.h"
 #include "framework/ui/UISystemStatic.h"
 #include "game/GameModule.h"
 #include "game/story/CatSceneInitialier.h"
@@ -133,6 +134,8 @@ class StoryScenesTest : public story_test::StoryTest {
 protected:
     void SetUp() override {
         StoryTest::SetUp();
+        // The whole module, as the program registers it, in place of the story game alone.
+        Vesk::Basic::detail::ResetPanelRegistration();
         RegisterGameModule();
         engine::SceneDocuments::InstallBuildList(std::filesystem::path(VESK_SOURCE_DIR) / "assets");
     }
