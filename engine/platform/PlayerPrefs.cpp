@@ -72,18 +72,20 @@ std::optional<std::string> ReadWholeFile(const fs::path& file, std::string& prob
 std::optional<Value> ParseValue(std::string_view type, std::string_view text) {
     const char* first = text.data();
     const char* last = text.data() + text.size();
-    if (type == "string") return Value(std::string(text));
+    // Built in place: GCC 12 wrongly warns of an uninitialised string when a temporary
+    // variant is moved into the optional under optimisation with sanitizers.
+    if (type == "string") return std::optional<Value>(std::in_place, std::in_place_type<std::string>, text);
     if (type == "int") {
         int v = 0;
         auto [end, ec] = std::from_chars(first, last, v);
         if (ec != std::errc() || end != last) return std::nullopt;
-        return Value(v);
+        return std::optional<Value>(std::in_place, std::in_place_type<int>, v);
     }
     if (type == "float") {
         float v = 0.0f;
         auto [end, ec] = std::from_chars(first, last, v);
         if (ec != std::errc() || end != last) return std::nullopt;
-        return Value(v);
+        return std::optional<Value>(std::in_place, std::in_place_type<float>, v);
     }
     return std::nullopt;
 }
