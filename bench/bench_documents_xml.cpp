@@ -1,12 +1,13 @@
 // Reading a story-shaped document of 100,000 nodes, against pugixml's own parse of the same
-// bytes (which the reader does first, then builds the objects). At the end it prints the time
-// of the read as a multiple of the parse, and the peak heap of each as a multiple of the
-// document's size.
+// bytes (which the reader does first, then builds the objects), and against that parse followed
+// by a mere visit of every attribute and text. At the end it prints the times as multiples of
+// the parse; each benchmark reports its peak heap as a multiple of the document's size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <map>
 #include <new>
@@ -78,6 +79,31 @@ void BM_PugixmlParse(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlParse)->Unit(benchmark::kMillisecond);
 
+// The least any reader over pugixml's tree does besides parsing: visit every attribute and text.
+std::size_t Visit(pugi::xml_node node) {
+    std::size_t bytes = 0;
+    for (pugi::xml_attribute a = node.first_attribute(); a; a = a.next_attribute())
+        bytes += std::strlen(a.name()) + std::strlen(a.value());
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        bytes += child.type() == pugi::node_element ? Visit(child) : std::strlen(child.value());
+    return bytes;
+}
+
+void BM_PugixmlParseAndVisit(benchmark::State& state) {
+    const std::string& text = StoryText();
+    for (auto _ : state) {
+        pugi::xml_document doc;
+        const pugi::xml_parse_result result = doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        if (!result) state.SkipWithError(result.description());
+        benchmark::DoNotOptimize(Visit(doc.document_element()));
+    }
+    ReportSize(state, PeakOf([&] {
+                   pugi::xml_document doc;
+                   doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+               }));
+}
+BENCHMARK(BM_PugixmlParseAndVisit)->Unit(benchmark::kMillisecond);
+
 void BM_ReadStory(benchmark::State& state) {
     const std::string& text = StoryText();
     std::size_t nodes = 0;
@@ -108,9 +134,12 @@ public:
     void Finalize() override {
         ConsoleReporter::Finalize();
         const auto parse = m_time.find("BM_PugixmlParse");
+        const auto visit = m_time.find("BM_PugixmlParseAndVisit");
         const auto read = m_time.find("BM_ReadStory");
         if (parse == m_time.end() || read == m_time.end()) return;
         std::printf("story read time / pugixml parse time: %.2f\n", read->second / parse->second);
+        if (visit != m_time.end())
+            std::printf("pugixml parse and visit time / pugixml parse time: %.2f\n", visit->second / parse->second);
     }
 
 private:

@@ -302,11 +302,11 @@ public:
             std::vector<E>& list = obj.*member;
             if (first) {
                 list.clear();
-                // Items stand together as a rule: room for the run saves growing the list item
-                // by item.
+                // Items stand together as a rule: room for a short run saves growing the list
+                // item by item; a long one grows by doubling anyway, cheaper than a walk ahead.
                 std::size_t run = 1;
-                for (pugi::xml_node next = element.next_sibling(); next && SameName(element.name(), next.name());
-                     next = next.next_sibling())
+                for (pugi::xml_node next = element.next_sibling();
+                     run < kRunLookAhead && next && SameName(element.name(), next.name()); next = next.next_sibling())
                     ++run;
                 list.reserve(run);
             }
@@ -421,20 +421,23 @@ public:
         for (const XmlAttributeView& a : scope) {
             const int i = Find(m_attributes, m_attributeStarts, a.name, next);
             if (i < 0) continue;
+            next = static_cast<std::size_t>(i) + 1;
             if (seen & Bit(i)) ctx.DuplicateAttribute(a, element);
             seen |= Bit(i);
             m_attributes[static_cast<std::size_t>(i)].read(obj, a, element, ctx);
         }
+        // Elements repeat (a list's items), so their search starts at the member found last.
         seen = 0;
-        next = 0;
+        std::size_t last = 0;
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;
-            const int i = Find(m_elements, m_elementStarts, child.name(), next);
+            const int i = Find(m_elements, m_elementStarts, child.name(), last);
             if (i < 0) continue;
             const ElementMember& member = m_elements[static_cast<std::size_t>(i)];
             const bool first = !(seen & Bit(i));
             if (!first && !member.repeated) continue;
             seen |= Bit(i);
+            last = static_cast<std::size_t>(i);
             member.read(obj, child, first, ctx);
         }
     }
@@ -492,6 +495,7 @@ private:
 
     // Attributes and elements are told apart by a bit each while an element is read.
     static constexpr std::size_t kMaxMembers = 64;
+    static constexpr std::size_t kRunLookAhead = 16;
 
     DocumentMap() = default;
 
@@ -526,17 +530,16 @@ private:
             if (SameName(members[i].name, name)) return static_cast<int>(i);
         return -1;
     }
-    // The search starts after the member found last: documents list members in their order.
+    // The search starts at `from` and goes round: documents list members in their order, so
+    // the member after the one found last is the likely one.
     template <class M>
-    static int Find(const std::vector<M>& members, const Starts& starts, const char* name, std::size_t& next) {
+    static int Find(const std::vector<M>& members, const Starts& starts, const char* name, std::size_t from) {
         if (!starts.Has(name[0])) return -1;
         const std::size_t count = members.size();
         for (std::size_t k = 0; k < count; ++k) {
-            std::size_t i = next + k;
+            std::size_t i = from + k;
             if (i >= count) i -= count;
-            if (!SameName(members[i].name, name)) continue;
-            next = i + 1;
-            return static_cast<int>(i);
+            if (SameName(members[i].name, name)) return static_cast<int>(i);
         }
         return -1;
     }
