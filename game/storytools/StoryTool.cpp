@@ -1,0 +1,226 @@
+#include "game/storytools/StoryTool.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+
+#include "engine/assets/ResourcePath.h"
+#include "engine/assets/ResourcesStore.h"
+#include "game/storytools/StoreAssets.h"
+#include "game/storytools/StoryChecker.h"
+#include "game/storytools/StoryDocument.h"
+#include "game/storytools/StoryGraph.h"
+#include "game/storytools/StoryPanelTemplate.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kClean = 0;
+constexpr int kProblems = 1;
+constexpr int kCannotRun = 2;
+
+constexpr const char* kUsage =
+    "usage: vesk story check [--assets DIR] FILE\n"
+    "       vesk story graph [-o OUT] FILE\n"
+    "       vesk story check --help | vesk story graph --help\n";
+
+constexpr const char* kCheckHelp =
+    "usage: vesk story check [--assets DIR] FILE\n"
+    "\n"
+    "Reads the story file FILE as the game reads it and reports every problem on a line of its\n"
+    "own, as FILE:LINE: node (Index, MainCharacterNumber): what is wrong. The problems:\n"
+    "  - the file does not read as a story file, or holds no nodes;\n"
+    "  - a key (Index, MainCharacterNumber) taken twice: the later node can never be reached;\n"
+    "  - a node of no kind, an item without a node;\n"
+    "  - a target that names no node in its story line (ToNextIndex, ToIndex1, ToIndex1Random\n"
+    "    when the draw is on, ToIndex3 when the choice has a history condition, the start\n"
+    "    node's SelectToIndexs with SelectToMainCharacterNumbers);\n"
+    "  - no opening node (0, -1), and nodes and endings that no play reaches from it, following\n"
+    "    the choices, their history conditions and their draws as the story panel does;\n"
+    "  - a start node with fewer than two entries in one of its arrays;\n"
+    "  - a dialogue line without text, and more choices than the story panel has buttons;\n"
+    "  - sprite and clip paths that give nothing from the resources store (an image needs a\n"
+    "    sprite; a clip path may be absent or empty for silence).\n"
+    "Choices and dialogue lines are counted from 1, the start node's array entries from 0.\n"
+    "\n"
+    "  --assets DIR   the assets folder whose Resources hold the sprites, the clips and the\n"
+    "                 story panel template (default: $VESK_ASSETS, else the project's assets)\n"
+    "  --help         this text\n"
+    "\n"
+    "Exit status: 0 when there is no problem, 1 when there are problems, 2 when FILE cannot be\n"
+    "read or parsed, or the command line or the assets folder cannot be used.\n";
+
+constexpr const char* kGraphHelp =
+    "usage: vesk story graph [-o OUT] FILE\n"
+    "\n"
+    "Writes the story file FILE as a Graphviz graph (dot -Tsvg), one cluster per story line.\n"
+    "Nodes by kind: the start node a gold house, narration cards blue notes, character nodes\n"
+    "green boxes, endings pink octagons; a later node with a key taken twice grey and dashed,\n"
+    "a target that no node has a red dashed box. Moves are labelled with the character's name\n"
+    "or the choice's text: solid when the choice always leads there, dashed under a history\n"
+    "condition, dotted for the alternative of a draw (49%; the normal target keeps 51%).\n"
+    "\n"
+    "  -o OUT    write the graph to the file OUT instead of standard output\n"
+    "  --help    this text\n"
+    "\n"
+    "Exit status: 0 when the graph is written, 2 when FILE cannot be read or parsed, OUT cannot\n"
+    "be written, or the command line cannot be used.\n";
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    bool help = false;
+    std::string file;
+    std::optional<std::string> assets;
+    std::optional<std::string> output;
+};
+
+Options Parse(const std::vector<std::string>& args, bool check) {
+    Options o;
+    for (std::size_t i = 1; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        const auto value = [&]() -> const std::string& {
+            if (i + 1 >= args.size()) throw UsageError(a + " wants a value");
+            return args[++i];
+        };
+        if (a == "--help" || a == "-h") {
+            o.help = true;
+        } else if (check && a == "--assets") {
+            o.assets = value();
+        } else if (!check && (a == "-o" || a == "--output")) {
+            o.output = value();
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw UsageError("unknown option " + a);
+        } else if (!o.file.empty()) {
+            throw UsageError("one story file at a time, and " + a + " would be a second");
+        } else {
+            o.file = a;
+        }
+    }
+    if (!o.help && o.file.empty()) throw UsageError("no story file named");
+    return o;
+}
+
+// The source tree's assets: the tool is run on the project it was built from.
+fs::path ProjectAssets() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets"; }
+
+fs::path AssetsFolder(const Options& o) {
+    if (o.assets) return engine::ResourcePath::ToFileSystem(*o.assets);
+    if (const char* env = std::getenv("VESK_ASSETS"); env && *env) return engine::ResourcePath::ToFileSystem(env);
+    return ProjectAssets();
+}
+
+// The resources store on one folder while a check runs, and empty again after it, so that
+// nothing the check loaded outlives it.
+class StoreOnFolder {
+public:
+    explicit StoreOnFolder(const fs::path& resources) {
+        engine::ResourcesStore::Instance().Reset();
+        engine::ResourcesStore::Instance().SetRoot(resources);
+    }
+    ~StoreOnFolder() { engine::ResourcesStore::Instance().Reset(); }
+    StoreOnFolder(const StoreOnFolder&) = delete;
+    StoreOnFolder& operator=(const StoreOnFolder&) = delete;
+};
+
+std::optional<StoryDocument> ReadStory(const std::string& file, std::ostream& err) {
+    try {
+        return StoryDocument::FromFile(engine::ResourcePath::ToFileSystem(file));
+    } catch (const StoryReadError& e) {
+        err << StoryProblem{e.line(), e.node(), e.what()}.Format(file) << "\n";
+        return std::nullopt;
+    }
+}
+
+int Check(const Options& o, std::ostream& out, std::ostream& err) {
+    const fs::path assets = AssetsFolder(o);
+    std::error_code ec;
+    if (!fs::is_directory(assets / "Resources", ec)) {
+        err << "vesk story check: the assets folder " << engine::ResourcePath::FromFileSystem(assets)
+            << " has no Resources folder\n";
+        return kCannotRun;
+    }
+    const std::optional<StoryDocument> story = ReadStory(o.file, err);
+    if (!story) return kCannotRun;
+
+    const StoreOnFolder store(assets / "Resources");
+    std::size_t buttons = 0;
+    try {
+        buttons = StoryPanelTemplate::ChoiceButtons();
+    } catch (const std::exception& e) {
+        err << "vesk story check: cannot count the story panel's choice buttons: " << e.what() << "\n";
+        return kCannotRun;
+    }
+    const StoreAssets lookups;
+    const StoryChecker checker(*story, lookups, buttons);
+    for (const StoryProblem& p : checker.problems()) out << p.Format(o.file) << "\n";
+
+    const std::size_t count = checker.problems().size();
+    if (count == 0) {
+        out << o.file << ": no problems in " << story->size() << " nodes\n";
+        return kClean;
+    }
+    out << o.file << ": " << count << (count == 1 ? " problem" : " problems") << "\n";
+    return kProblems;
+}
+
+int Graph(const Options& o, std::ostream& out, std::ostream& err) {
+    const std::optional<StoryDocument> story = ReadStory(o.file, err);
+    if (!story) return kCannotRun;
+    if (!o.output) {
+        StoryGraph::Write(*story, out);
+        return kClean;
+    }
+    // Made whole before the file is opened, so a story that cannot be drawn leaves no half file.
+    std::ostringstream graph;
+    StoryGraph::Write(*story, graph);
+    std::ofstream file(engine::ResourcePath::ToFileSystem(*o.output), std::ios::binary | std::ios::trunc);
+    file << graph.str();
+    file.close();
+    if (!file) {
+        err << "vesk story graph: cannot write " << *o.output << "\n";
+        return kCannotRun;
+    }
+    return kClean;
+}
+
+}  // namespace
+
+int RunStoryTool(const std::vector<std::string>& args) { return RunStoryTool(args, std::cout, std::cerr); }
+
+int RunStoryTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << kUsage;
+        return kCannotRun;
+    }
+    const std::string& command = args[0];
+    if (command == "--help" || command == "-h") {
+        out << kUsage;
+        return kClean;
+    }
+    if (command != "check" && command != "graph") {
+        err << "vesk story: unknown command " << command << "\n" << kUsage;
+        return kCannotRun;
+    }
+    const bool check = command == "check";
+    Options o;
+    try {
+        o = Parse(args, check);
+    } catch (const UsageError& e) {
+        err << "vesk story " << command << ": " << e.what() << "\n" << kUsage;
+        return kCannotRun;
+    }
+    if (o.help) {
+        out << (check ? kCheckHelp : kGraphHelp);
+        return kClean;
+    }
+    return check ? Check(o, out, err) : Graph(o, out, err);
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include <ostream>
+#include <string>
+#include <vector>
+
+// `vesk story ...`, the story author's tools; `args` are the words after "story":
+//   check [--assets DIR] FILE   every problem of the story file, with its line and node key
+//   graph [-o OUT] FILE         the story as a Graphviz graph
+// Returns the exit status: 0 when the story is clean (check) or written (graph), 1 when check
+// finds problems, 2 when the command line, the file or the assets folder cannot be used.
+// Problems and graphs go to standard output, faults that stop the tool to standard error.
+int RunStoryTool(const std::vector<std::string>& args);
+int RunStoryTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
