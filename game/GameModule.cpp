@@ -1,6 +1,7 @@
 #include "game/GameModule.h"
 
 #include "game/ads/AdEmpty.h"
+#include "game/haylow/HaylowGame.h"
 #include "game/story/GameStart.h"
 #include "game/story/StoryGame.h"
 
@@ -8,4 +9,5 @@ void RegisterGameModule() {
     AdEmpty::RegisterKind();
     RegisterGameSelectionKinds();
     RegisterStoryGame();
+    RegisterHaylowGame();
 }
