@@ -1,10 +1,11 @@
 #!/usr/bin/env python3
-"""Writes the story game's sound clips into assets/Resources/Music as 16-bit mono WAV files.
+"""Writes the games' sound clips as 16-bit mono WAV files: the story game's into
+assets/Resources/Music, the fairy tale's into assets/Resources/Haylow/Sounds.
 
 Every clip is made here from sine tones, simple envelopes and seeded noise, so the output is the
 same on every run: run it again after changing a recipe and commit the script with its output.
 
-    python3 tools/make_sounds.py [--out FOLDER]
+    python3 tools/make_sounds.py [--out FOLDER] [--haylow-out FOLDER]
 """
 
 import argparse
@@ -123,6 +124,46 @@ def sad_ending():
     return melody([(A4, 2), (Eb4, 1), (F4, 1), (E4, 2), (A3, 1), (Ab4, 1), (A3, 3)], beat=0.3)
 
 
+def soft_click():
+    """A round wooden tap: a low sine that drops in pitch, quickly gone."""
+    count = int(0.09 * RATE)
+    out = []
+    for i in range(count):
+        t = i / RATE
+        freq = 620 - 2600 * t
+        out.append(0.6 * math.sin(2 * math.pi * freq * t) * math.exp(-40 * t) * envelope(i, count, int(0.001 * RATE), 0))
+    return out
+
+
+def chest_open():
+    """A rising run of bells and a sparkle on top, for the reward."""
+    out = silence(1.6)
+    for k, freq in enumerate((C5, E5, G5, 2 * C5)):
+        mix(out, bell(freq, 0.9, 0.3), 0.09 * k)
+    for k in range(6):
+        mix(out, bell(2 * E5 + 90 * k, 0.25, 0.08), 0.45 + 0.07 * k)
+    return out
+
+
+def music_box():
+    """A gentle music-box tune that loops: bells over a soft low note every bar."""
+    beat = 0.4
+    notes = [E5, D5, C5, D5, E5, E5, E5, None, D5, D5, E5, D5, C5, None, G4, None,
+             E5, G5, E5, D5, C5, D5, E5, C5, D5, D5, C5, None, C5, None, None, None]
+    length = beat * len(notes)
+    out = silence(length)
+    for k, freq in enumerate(notes):
+        if freq is not None:
+            mix(out, bell(freq, 1.2, 0.22), k * beat)
+    for bar, low in enumerate((C4, G4 / 2, A3, G4 / 2, C4, G4 / 2, F4 / 2, C4)):
+        mix(out, tone(low, beat * 3.5, 0.12, attack=0.05, release=0.6), bar * beat * 4)
+    # The tails that ring past the end come round to the start, so the loop has no seam.
+    count = int(length * RATE)
+    for i in range(count, len(out)):
+        out[i - count] += out[i]
+    return out[:count]
+
+
 def write(folder, name, samples):
     path = os.path.join(folder, name + ".wav")
     peak = max(1e-9, max(abs(v) for v in samples))
@@ -140,6 +181,8 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.normpath(os.path.join(here, "..", "assets", "Resources", "Music")))
+    parser.add_argument("--haylow-out",
+                        default=os.path.normpath(os.path.join(here, "..", "assets", "Resources", "Haylow", "Sounds")))
     args = parser.parse_args()
     os.makedirs(args.out, exist_ok=True)
     rng = random.Random(7)
@@ -154,6 +197,15 @@ def main():
     }
     for name, samples in clips.items():
         write(args.out, name, samples)
+
+    os.makedirs(args.haylow_out, exist_ok=True)
+    haylow = {
+        "点击": soft_click(),
+        "宝箱打开": chest_open(),
+        "森林小曲": music_box(),
+    }
+    for name, samples in haylow.items():
+        write(args.haylow_out, name, samples)
 
 
 if __name__ == "__main__":
