@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/anim/AnimKinds.h"
 #include "engine/assets/ResourcesStore.h"
 #include "engine/assets/SceneDocuments.h"
 #include "engine/audio/AudioDevice.h"
@@ -274,6 +275,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         ApplyStore(o, assets);
         Random::InitState(SeedOf(o));
         RegisterUIKinds();
+        RegisterAnimKinds();
         AudioSource::RegisterKind();
         registerModule();
         SceneDocuments::InstallBuildList(assets);
