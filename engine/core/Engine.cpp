@@ -678,7 +678,7 @@ void Engine::LoadPendingScene() {
         }
         if (load.op) load.op->Finish();
         auto handlers = m_sceneLoaded;
-        for (auto& [id, h] : handlers) Guard("scene loaded", [&] { h(*m_activeScene); });
+        for (auto& entry : handlers) Guard("scene loaded", [&] { entry.second(*m_activeScene); });
     }
 }
 
