@@ -678,7 +678,7 @@ void Engine::LoadPendingScene() {
         }
         if (load.op) load.op->Finish();
         auto handlers = m_sceneLoaded;
-        for (auto& entry : handlers) Guard("scene loaded", [&] { entry.second(*m_activeScene); });
+        for (auto& handler : handlers) Guard("scene loaded", [&] { handler.second(*m_activeScene); });
     }
 }
 
