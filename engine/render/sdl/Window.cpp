@@ -1,5 +1,8 @@
 #include "engine/render/sdl/Window.h"
 
+#include <cstdlib>
+#include <cstring>
+
 #include <filesystem>
 #include <stdexcept>
 
@@ -41,6 +44,12 @@ Window::Window(const WindowOptions& options) {
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) throw SdlError("cannot start SDL's video");
     m_videoStarted = true;
     try {
+        // With no display SDL falls back to drawing nowhere; a window nobody can see is no
+        // window, unless the user asked for that driver by name.
+        const char* driver = SDL_GetCurrentVideoDriver();
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+        if (invisible && !(asked && *asked)) throw std::runtime_error("there is no display to open a window on");
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         m_window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
