@@ -149,8 +149,9 @@ void BM_EnterStoryScene(benchmark::State& state) {
 }
 BENCHMARK(BM_EnterStoryScene)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
-// Two stories to an ending on the boss's line (one through the backyard), each from the start
-// button, with every line typed out. The counter is CPU microseconds per second of game time.
+// Two stories to an ending on the boss's line (one gives up for the night, one brings the
+// cats home), each from the start button, with every line typed out. The counter is CPU
+// microseconds per second of game time.
 void BM_StoryPlaythrough(benchmark::State& state) {
     StoryGame game;
     engine::SceneManager::LoadScene("Cat");
@@ -161,19 +162,30 @@ void BM_StoryPlaythrough(benchmark::State& state) {
         game.Press("Panel-Start", "Button-StartGame");
         game.Press("SceneStartNode-BackgroundBlack", "Button2");
         game.Press("SceneTimeNode-BackgroundBlack", "Button-Next");
-        game.Wait(2.85);
-        game.Choose("去街上找找");
-        game.Wait(5.15);
-        game.Choose("喊它的名字");
+        game.Wait(5.65);
+        game.Choose("马上出门去找");
+        game.Wait(5.85);
+        game.Choose("去工地找找");
+        game.Wait(3.55);
+        game.Choose("回店里去");
+        game.Press("SceneTimeNode-BackgroundBlack", "Button-Next");
+        game.Wait(5.85);
+        game.Choose("算了，明天再找");
         game.Press("SceneEndNode-BackgroundBlack", "Button-RestartGame");
         game.Press("SceneStartNode-BackgroundBlack", "Button2");
         game.Press("SceneTimeNode-BackgroundBlack", "Button-Next");
-        game.Wait(2.85);
-        game.Choose("去后院看看");
-        game.Wait(1.55);
-        game.Choose("带上空碗，去街上");
-        game.Wait(5.15);
-        game.Choose("敲敲那只空碗");
+        game.Wait(5.65);
+        game.Choose("抓一袋小鱼干再出门");
+        game.Press("SceneTimeNode-BackgroundBlack", "Button-Next");
+        game.Wait(5.85);
+        game.Choose("去菜市场找找");
+        game.Wait(4.45);
+        game.Choose("摇一摇小鱼干袋子");
+        game.Wait(5.45);
+        game.Choose("跟着它走");
+        game.Wait(6.65);
+        game.Choose("把小猫抱回店里");
+        game.Press("SceneTimeNode-BackgroundBlack", "Button-Next");
         game.Wait(1.6);
         game.Press("SceneEndNode-BackgroundBlack", "Button-BacktoStart");
         cpu += CpuSeconds() - cpu0;

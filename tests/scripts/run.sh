@@ -4,15 +4,28 @@
 # A script that is meant to fail says so in its first lines:
 #   #! exit N            the exit status it must end with (default 0)
 #   #! output TEXT       a text its output (standard output and error) must contain (any number)
+# A script may also play on test assets laid over the game's:
+#   #! overlay DIR       DIR/Resources shadows the resources store; DIR is relative to the
+#                        project root (any number, the later above the earlier)
 set -uo pipefail
 vesk="$1" assets="$2" script="$3"
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
+
+overlays=()
+while IFS= read -r dir; do
+  if [ ! -d "$root/$dir/Resources" ]; then
+    echo "run.sh: $script names the overlay $dir, which has no Resources folder under $root" >&2
+    exit 1
+  fi
+  overlays+=(--overlay "$root/$dir")
+done < <(sed -n 's/^#! overlay \(.*\)$/\1/p' "$script")
 
 want_exit="$(sed -n 's/^#! exit \(.*\)$/\1/p' "$script" | head -n 1)"
 want_exit="${want_exit:-0}"
 
-"$vesk" --headless --assets "$assets" --data "$data/prefs" --script "$script" > >(tee "$data/out") 2> >(tee "$data/err" >&2)
+"$vesk" --headless --assets "$assets" --data "$data/prefs" "${overlays[@]}" --script "$script" > >(tee "$data/out") 2> >(tee "$data/err" >&2)
 status=$?
 wait
 if [ "$status" != "$want_exit" ]; then

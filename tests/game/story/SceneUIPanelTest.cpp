@@ -34,14 +34,14 @@ constexpr const char* kStory = R"(
     <SelectToMainCharacterNumbers>1</SelectToMainCharacterNumbers>
   </SceneNodeList>
   <SceneNodeList xsi:type="SceneTimeNode" Index="1" MainCharacterNumber="0" BackgroundMusicPath="Music/翻页" DialogText="card" ToNextIndex="3" />
-  <SceneNodeList xsi:type="SceneCharacterNode" Index="2" MainCharacterNumber="1" BackgroundImagePath="Images/背景-店铺">
+  <SceneNodeList xsi:type="SceneCharacterNode" Index="2" MainCharacterNumber="1" BackgroundImagePath="Images/背景-面馆">
     <CharacterNodes CharacterDialog="abc" CharacterBQPath="Images/表情-老板-担心" />
     <CharacterNodes CharacterDialog="" CharacterBQPath="Images/表情-老板-开心" />
     <CharacterNodes CharacterDialog="d" CharacterBQPath="Images/表情-老板-担心" />
     <ButtonNodes BtnText="to 4" BtnMusicPath="Music/按钮" ToIndex1="4" />
     <ButtonNodes BtnText="to 5" ToIndex1="5" />
   </SceneNodeList>
-  <SceneNodeList xsi:type="SceneEndNode" Index="3" MainCharacterNumber="0" CharacterImagePath="Images/表情-多尔万-平静" BackgroundImagePath="Images/结局-找到" MusicPath="Music/结局-好" EndDialog="end 3" />
+  <SceneNodeList xsi:type="SceneEndNode" Index="3" MainCharacterNumber="0" CharacterImagePath="Images/表情-多尔万-平静" BackgroundImagePath="Images/结局-一家人" MusicPath="Music/结局-好" EndDialog="end 3" />
   <SceneNodeList xsi:type="SceneTimeNode" Index="4" MainCharacterNumber="1" DialogText="four" ToNextIndex="5" />
   <SceneNodeList xsi:type="SceneEndNode" Index="5" MainCharacterNumber="1" MusicPath="Music/结局-坏" EndDialog="end 5" />
   <SceneNodeList Index="6" MainCharacterNumber="1" />
@@ -205,7 +205,7 @@ TEST_F(SceneUIPanelTest, AnEndingShowsItselfAndStopsItsMusicAfterOneAndAHalfSeco
     EXPECT_EQ(View(), "end");
     EXPECT_EQ(TextAt("SceneEndNode-BackgroundBlack/Text-Dialog"), "end 3");
     EXPECT_EQ(SpriteAt("SceneEndNode-BackgroundBlack/Image-Character"), "Images/表情-多尔万-平静");
-    EXPECT_EQ(SpriteAt("SceneEndNode-BackgroundBlack/Image-Background"), "Images/结局-找到");
+    EXPECT_EQ(SpriteAt("SceneEndNode-BackgroundBlack/Image-Background"), "Images/结局-一家人");
     EXPECT_EQ(Playing(0), "Music/结局-好");
 
     // A reward video (time scale 0) holds the count-down.
@@ -283,7 +283,7 @@ TEST_F(SceneUIPanelTest, TypesOneCodeUnitPerTenthOfASecondAndPausesHalfASecondAf
     AudioEvents();
     Panel().SetSceneNodeData(Node(2, 1));
     EXPECT_EQ(View(), "character");
-    EXPECT_EQ(SpriteAt("SceneCharacterNode-Background"), "Images/背景-店铺");
+    EXPECT_EQ(SpriteAt("SceneCharacterNode-Background"), "Images/背景-面馆");
     EXPECT_TRUE(Shown("SceneCharacterNode-Background/Empty-Button/Text-LaoBan"));
     EXPECT_FALSE(Shown("SceneCharacterNode-Background/Empty-Button/Text-Dorvan"));
     EXPECT_EQ(Playing(1), "Music/敲键盘");
