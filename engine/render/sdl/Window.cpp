@@ -47,7 +47,7 @@ Window::Window(const WindowOptions& options) {
         // With no display SDL falls back to drawing nowhere; a window nobody can see is no
         // window, unless the user asked for that driver by name.
         const char* driver = SDL_GetCurrentVideoDriver();
-        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the hint, or else the environment
         const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
         if (invisible && !(asked && *asked)) throw std::runtime_error("there is no display to open a window on");
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
