@@ -1,6 +1,5 @@
 #include "engine/render/sdl/Window.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #include <filesystem>
