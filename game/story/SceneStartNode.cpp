@@ -27,3 +27,17 @@ void SceneStartNode::Describe(DocumentMap<SceneStartNode>& m) {
     m.ElementList("SelectToIndexs", &SceneStartNode::SelectToIndexs);
     m.ElementList("SelectToMainCharacterNumbers", &SceneStartNode::SelectToMainCharacterNumbers);
 }
+
+std::vector<std::pair<const char*, std::size_t>> SceneStartNode::ShortCharacterArrays() const {
+    const std::pair<const char*, std::size_t> arrays[] = {
+        {"SelectCharacterImagePaths", SelectCharacterImagePaths.size()},
+        {"SelectCharacterDialogs", SelectCharacterDialogs.size()},
+        {"SelectCharacterNames", SelectCharacterNames.size()},
+        {"SelectToIndexs", SelectToIndexs.size()},
+        {"SelectToMainCharacterNumbers", SelectToMainCharacterNumbers.size()},
+    };
+    std::vector<std::pair<const char*, std::size_t>> shorts;
+    for (const auto& a : arrays)
+        if (a.second < 2) shorts.push_back(a);
+    return shorts;
+}

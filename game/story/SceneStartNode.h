@@ -1,6 +1,7 @@
 #pragma once
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "game/story/SceneNode.h"
@@ -23,4 +24,8 @@ public:
     std::vector<int> SelectToMainCharacterNumbers;
 
     static void Describe(Vesk::Basic::DocumentMap<SceneStartNode>& m);
+
+    // The choice of character shows entries 0 and 1 of every array: the arrays that have
+    // fewer, as (name, number of entries), in declaration order.
+    std::vector<std::pair<const char*, std::size_t>> ShortCharacterArrays() const;
 };

@@ -65,17 +65,11 @@ std::string KeyOf(const SceneNode& node) {
 // pause overlay still leads back to start) instead of a choice that offers a character with
 // no picture, no name or nowhere to go, and the error names the array to fix.
 void RequireTwoCharacters(const SceneStartNode& node) {
-    const std::pair<const char*, std::size_t> arrays[] = {
-        {"SelectCharacterImagePaths", node.SelectCharacterImagePaths.size()},
-        {"SelectCharacterDialogs", node.SelectCharacterDialogs.size()},
-        {"SelectCharacterNames", node.SelectCharacterNames.size()},
-        {"SelectToIndexs", node.SelectToIndexs.size()},
-        {"SelectToMainCharacterNumbers", node.SelectToMainCharacterNumbers.size()},
-    };
-    for (const auto& [name, size] : arrays)
-        if (size < 2)
-            throw std::runtime_error("SetSceneNodeData(): the start node " + KeyOf(node) + " has " +
-                                     std::to_string(size) + " entries in " + name + ", and the choice needs 2");
+    const auto shorts = node.ShortCharacterArrays();
+    if (shorts.empty()) return;
+    const auto& [name, size] = shorts.front();
+    throw std::runtime_error("SetSceneNodeData(): the start node " + KeyOf(node) + " has " + std::to_string(size) +
+                             " entries in " + name + ", and the choice needs 2");
 }
 
 // The draw of a choice's normal action: the alternative wins on 51..99 of 0..99.

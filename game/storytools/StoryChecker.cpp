@@ -57,16 +57,8 @@ void StoryChecker::CheckItems() {
 
 void StoryChecker::CheckStart(std::size_t item, const SceneStartNode& node) {
     const int line = m_document.line(item);
-    const std::pair<const char*, std::size_t> arrays[] = {
-        {"SelectCharacterImagePaths", node.SelectCharacterImagePaths.size()},
-        {"SelectCharacterDialogs", node.SelectCharacterDialogs.size()},
-        {"SelectCharacterNames", node.SelectCharacterNames.size()},
-        {"SelectToIndexs", node.SelectToIndexs.size()},
-        {"SelectToMainCharacterNumbers", node.SelectToMainCharacterNumbers.size()},
-    };
-    for (const auto& [name, size] : arrays)
-        if (size < 2)
-            Add(line, item, std::string(name) + " has " + Entries(size) + ", and the character choice needs 2");
+    for (const auto& [name, size] : node.ShortCharacterArrays())
+        Add(line, item, std::string(name) + " has " + Entries(size) + ", and the character choice needs 2");
 
     Clip(line, item, "MusicPath", node.MusicPath);
     // Entries after the first two are never shown.

@@ -8,11 +8,7 @@
 
 namespace {
 
-bool HasTwoCharacters(const SceneStartNode& node) {
-    return std::min({node.SelectCharacterImagePaths.size(), node.SelectCharacterDialogs.size(),
-                     node.SelectCharacterNames.size(), node.SelectToIndexs.size(),
-                     node.SelectToMainCharacterNumbers.size()}) >= 2;
-}
+bool HasTwoCharacters(const SceneStartNode& node) { return node.ShortCharacterArrays().empty(); }
 
 bool EveryLineHasText(const SceneCharacterNode& node) {
     return std::all_of(node.CharacterNodes.begin(), node.CharacterNodes.end(),
