@@ -11,7 +11,10 @@ if [ "${1:-}" = "--sanitize" ]; then
   dir="$root/build-sanitize"
   flags+=(-DVESK_SANITIZE=ON -DVESK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
 fi
-jobs="$(nproc)"
+jobs="${VESK_JOBS:-$(nproc)}"
+if [ -z "${CMAKE_CXX_COMPILER_LAUNCHER:-}" ] && command -v ccache >/dev/null; then
+  flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 cmake -S "$root" -B "$dir" "${flags[@]}" >/dev/null
 cmake --build "$dir" -j "$jobs" >&2
 echo "$dir"

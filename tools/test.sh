@@ -6,4 +6,4 @@ dir="$(bash "$root/tools/build.sh" "$@" | tail -n 1)"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=dummy
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" --timeout 300
+ctest --test-dir "$dir" --output-on-failure -j "${VESK_JOBS:-$(nproc)}" --timeout 300
