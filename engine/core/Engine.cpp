@@ -135,6 +135,7 @@ void Engine::Tick(double seconds) {
     k.time += frame * k.timeScale;
     ++k.frame;
 
+    m_keyboard.BeginFrame();
     DeliverHostMessages();
     for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) Guard("input", [&] { s->BeginFrame(); });
     RunStarts();

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Keyboard.h"
 #include "engine/core/Object.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Task.h"
@@ -29,7 +30,7 @@ public:
 // static accessors (Time, SceneManager, GameObject::Create, ...) act on it. The host ticks
 // it: the window player with the measured frame time, tests and headless runs with a fixed one.
 //
-// One frame: host messages and input -> Start -> physics steps -> Start -> Update ->
+// One frame: keys, host messages and input -> Start -> physics steps -> Start -> Update ->
 // LateUpdate -> async operations polled, tasks resumed, delayed calls -> drawing ->
 // end of frame (destruction, then a requested scene load).
 class Engine {
@@ -92,6 +93,7 @@ public:
         double physicsBacklog = 0;
     };
     Clock& clock() { return m_clock; }
+    Keyboard& keyboard() { return m_keyboard; }
 
 private:
     struct TaskRecord;
@@ -123,6 +125,7 @@ private:
     void BeginTeardown(GameObject& go);
 
     Clock m_clock;
+    Keyboard m_keyboard;
     std::unique_ptr<Scene> m_activeScene;
     std::unique_ptr<Scene> m_persistentScene;
     std::vector<FrameSystem*> m_systems;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/platform/HostMessages.h"
+#include "engine/platform/Platform.h"
 
 namespace engine {
 namespace {
@@ -54,6 +55,7 @@ bool SimulatedHost::GetBool(const std::string& field) {
 
 void SimulatedHost::Received(const std::string& method) {
     if (method == "ADShowReward") m_rewardsDue.push_back(m_now + kRewardDelay);
+    if (method == "ADShowQuit" && !m_quitDue) m_quitDue = m_now + kRewardDelay;
 }
 
 void SimulatedHost::Tick(double unscaledNow) {
@@ -66,6 +68,10 @@ void SimulatedHost::Tick(double unscaledNow) {
     }
     m_rewardsDue = std::move(pending);
     for (int i = 0; i < due; ++i) HostMessages::Post({"AdEmpty", "ReceiveRewardFromAndroid", "Reward"});
+    if (m_quitDue && *m_quitDue <= unscaledNow + kTimeSlack) {
+        m_quitDue.reset();
+        Platform::Quit();
+    }
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <vector>
 
 #include "engine/platform/RecordingHost.h"
@@ -7,7 +8,9 @@ namespace engine {
 
 // Plays the phone's host on a desktop: ads are enabled, every call is shown on standard
 // error, and a rewarded ad "finishes" 1.5 s of unscaled time after it was asked for, by
-// posting the reward message the real host would send. It records calls like RecordingHost.
+// posting the reward message the real host would send; asked to quit ("ADShowQuit", where the
+// real host shows its farewell ad), it quits the app after the same delay. It records calls
+// like RecordingHost.
 class SimulatedHost : public RecordingHost {
 public:
     static constexpr double kRewardDelay = 1.5;
@@ -25,6 +28,7 @@ private:
 
     double m_now = 0.0;
     std::vector<double> m_rewardsDue;
+    std::optional<double> m_quitDue;
 };
 
 }  // namespace engine

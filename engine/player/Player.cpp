@@ -16,6 +16,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAudioDevice.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HostBridge.h"
@@ -84,13 +85,18 @@ std::uint32_t SeedOf(const PlayerOptions& o) {
     return static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
 }
 
-// Mouse and touch both become pointer events, in drawing-area pixels.
-class PointerForwarder {
+// Mouse and touch both become pointer events, in drawing-area pixels; keys go to the
+// engine's keyboard by SDL's name for them.
+class InputForwarder {
 public:
-    PointerForwarder(UIInput& input, Window& window) : m_input(input), m_window(window) {}
+    InputForwarder(UIInput& input, Window& window) : m_input(input), m_window(window) {}
 
     void operator()(const SDL_Event& e) {
         switch (e.type) {
+            case SDL_KEYDOWN:
+                if (!e.key.repeat) Input::PostKey(SDL_GetKeyName(e.key.keysym.sym), true);
+                break;
+            case SDL_KEYUP: Input::PostKey(SDL_GetKeyName(e.key.keysym.sym), false); break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which != SDL_TOUCH_MOUSEID && e.button.button == SDL_BUTTON_LEFT)
                     m_input.PointerDown(FromPoints(e.button.x, e.button.y));
@@ -184,7 +190,7 @@ struct Session {
 };
 
 int PlayWindow(Session& s, std::chrono::steady_clock::time_point launched) {
-    PointerForwarder forward(s.input, *s.window);
+    InputForwarder forward(s.input, *s.window);
     s.LoadFirstScene();
     using Clock = std::chrono::steady_clock;
     auto last = Clock::now();

@@ -1,5 +1,7 @@
 #include "engine/player/ScriptRunner.h"
 
+#include <SDL.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -9,10 +11,12 @@
 #include "engine/core/Engine.h"
 #include "engine/core/ErrorBoundary.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HostMessages.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/RecordingHost.h"
 #include "engine/audio/AudioDevice.h"
@@ -104,6 +108,8 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
         {"tap", {&ScriptRunner::Tap, 2, 2, false}},
         {"send", {&ScriptRunner::Send, 2, 3, false}},
         {"load", {&ScriptRunner::Load, 1, 1, false}},
+        {"key", {&ScriptRunner::Key, 1, 2, false}},
+        {"back", {&ScriptRunner::Back, 0, 0, false}},
         {"expect-text", {&ScriptRunner::ExpectText, 2, 2, false}},
         {"expect-text-contains", {&ScriptRunner::ExpectTextContains, 2, 2, false}},
         {"expect-shown-text", {&ScriptRunner::ExpectShownText, 2, 2, false}},
@@ -120,6 +126,7 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
         {"expect-no-error", {&ScriptRunner::ExpectNoError, 0, 0, false}},
         {"expect-time-scale", {&ScriptRunner::ExpectTimeScale, 1, 1, false}},
         {"expect-pref", {&ScriptRunner::ExpectPref, 2, 2, false}},
+        {"expect-quit", {&ScriptRunner::ExpectQuit, 1, 1, false}},
         {"screenshot", {&ScriptRunner::Screenshot, 1, 1, false}},
         {"dump", {&ScriptRunner::Dump, 0, 1, false}},
         {"print", {&ScriptRunner::Print, 1, 1, false}},
@@ -165,7 +172,10 @@ void ScriptRunner::EnsureStarted() {
     m_errorMark = CaughtErrors::Count();
 }
 
-void ScriptRunner::Frame() { m_host.frame(); }
+// Once the game has asked to quit there are no more frames, as in the window.
+void ScriptRunner::Frame() {
+    if (!Platform::quitRequested()) m_host.frame();
+}
 
 void ScriptRunner::Fail(const ScriptLine& line, const std::string& seen) {
     ++m_failed;
@@ -198,14 +208,14 @@ void ScriptRunner::SetUp(const ScriptLine& l) { m_host.setUp(l.command, l.args);
 // --- running -----------------------------------------------------------------------------
 
 void ScriptRunner::Frames(const ScriptLine& l) {
-    for (long long n = Count(l.args[0]); n > 0; --n) Frame();
+    for (long long n = Count(l.args[0]); n > 0 && !Platform::quitRequested(); --n) Frame();
 }
 
 void ScriptRunner::Wait(const ScriptLine& l) {
     // Frames until the unscaled time has moved on by the given seconds (with the slack the
     // engine's own clock comparisons allow).
     const double until = Time::unscaledTime() + Seconds(l.args[0]);
-    while (Time::unscaledTime() + 1e-6 < until) Frame();
+    while (Time::unscaledTime() + 1e-6 < until && !Platform::quitRequested()) Frame();
 }
 
 void ScriptRunner::Send(const ScriptLine& l) {
@@ -214,6 +224,29 @@ void ScriptRunner::Send(const ScriptLine& l) {
 
 void ScriptRunner::Load(const ScriptLine& l) {
     SceneManager::LoadScene(l.args[0]);
+    Frame();
+}
+
+void ScriptRunner::Key(const ScriptLine& l) {
+    // Scripts name keys as the window does. SDL's scan-code table gives those names without
+    // a keyboard layout, which a headless run has none of.
+    const SDL_Scancode code = SDL_GetScancodeFromName(l.args[0].c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) throw LineError("no key is named " + Quote(l.args[0]));
+    const std::string name = SDL_GetScancodeName(code);
+    if (l.args.size() == 1) {
+        Input::PostKey(name, true);
+        Input::PostKey(name, false);
+    } else {
+        const std::string& how = l.args[1];
+        if (how != "down" && how != "up") throw LineError("wants down or up, not " + Quote(how));
+        Input::PostKey(name, how == "down");
+    }
+    Frame();
+}
+
+void ScriptRunner::Back(const ScriptLine&) {
+    Input::PostKey("AC Back", true);
+    Input::PostKey("AC Back", false);
     Frame();
 }
 
@@ -320,6 +353,14 @@ void ScriptRunner::ExpectPref(const ScriptLine& l) {
         Fail(l, "the preference reads " + Quote(seen));
 }
 
+void ScriptRunner::ExpectQuit(const ScriptLine& l) {
+    const bool quit = Platform::quitRequested();
+    if (quit == YesNo(l.args[0]))
+        Pass();
+    else
+        Fail(l, quit ? "the game has quit" : "the game has not quit");
+}
+
 void ScriptRunner::Print(const ScriptLine& l) {
     std::printf("%s\n", l.args[0].c_str());
     std::fflush(stdout);
@@ -332,7 +373,7 @@ void ScriptRunner::Print(const ScriptLine& l) {
 namespace engine {
 namespace {
 
-UIInput* Input() {
+UIInput* Pointer() {
     for (FrameSystem* s : Engine::Current().systems())
         if (auto* input = dynamic_cast<UIInput*>(s)) return input;
     throw LineError("no pointer input in this run");
@@ -382,7 +423,7 @@ void ScriptRunner::ClickAt(const ScriptLine& l, GameObject& target) {
         Fail(l, Quote(wanted->gameObject().Path()) + " is not interactable");
         return;
     }
-    Input()->Click(at);
+    Pointer()->Click(at);
     Frame();
 }
 
@@ -414,7 +455,7 @@ void ScriptRunner::ClickText(const ScriptLine& l) {
 }
 
 void ScriptRunner::Tap(const ScriptLine& l) {
-    Input()->Click({static_cast<float>(Seconds(l.args[0])), static_cast<float>(Seconds(l.args[1]))});
+    Pointer()->Click({static_cast<float>(Seconds(l.args[0])), static_cast<float>(Seconds(l.args[1]))});
     Frame();
 }
 

@@ -61,6 +61,8 @@ private:
     void Tap(const ScriptLine& l);
     void Send(const ScriptLine& l);
     void Load(const ScriptLine& l);
+    void Key(const ScriptLine& l);
+    void Back(const ScriptLine& l);
     // checks
     void ExpectText(const ScriptLine& l);
     void ExpectTextContains(const ScriptLine& l);
@@ -78,6 +80,7 @@ private:
     void ExpectNoError(const ScriptLine& l);
     void ExpectTimeScale(const ScriptLine& l);
     void ExpectPref(const ScriptLine& l);
+    void ExpectQuit(const ScriptLine& l);
     // output
     void Screenshot(const ScriptLine& l);
     void Dump(const ScriptLine& l);

@@ -3,6 +3,8 @@
 #include <glm/geometric.hpp>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -52,6 +54,8 @@ void UIInput::BeginFrame() {
             case Kind::Wheel: HandleWheel(e.pos); break;
         }
     }
+    if (Input::GetBackDown())
+        if (BackKey* view = BackKey::Topmost()) view->Take();
 }
 
 std::vector<Graphic*> UIInput::Raycast(glm::vec2 screenPx) {

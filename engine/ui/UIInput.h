@@ -23,6 +23,7 @@ class ScrollRect;
 // takes the press all the same: nothing below gets it. A press on a scroll bar drags the bar;
 // a press inside a ScrollRect becomes a drag of it once the pointer has moved kDragThreshold
 // pixels, which cancels the click. A wheel turn scrolls the ScrollRect under the pointer.
+// A "back" key press goes to the view on top (see BackKey), after the frame's pointer events.
 class UIInput : public FrameSystem {
 public:
     static constexpr float kDragThreshold = 10.0f;

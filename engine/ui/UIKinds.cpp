@@ -3,6 +3,7 @@
 #include "engine/assets/AssetField.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/AudioListener.h"
+#include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -110,6 +111,14 @@ void RegisterControls(TypeRegistry& r) {
             "onClick", [](const Button& b) { return b.onClick().persistentCalls(); },
             [](Button& b, std::vector<PersistentCall> calls) { b.onClick().SetPersistentCalls(std::move(calls)); })
         .Method("Press", &Button::Press);
+
+    r.Register<BackKey>("BackKey")
+        .Property(
+            "button", [](const BackKey& k) { return Ref<Button>(k.button()); },
+            [](BackKey& k, const Ref<Button>& b) { k.SetButton(b.get()); })
+        .Property(
+            "onBack", [](const BackKey& k) { return k.onBack().persistentCalls(); },
+            [](BackKey& k, std::vector<PersistentCall> calls) { k.onBack().SetPersistentCalls(std::move(calls)); });
 
     r.Register<Scrollbar>("Scrollbar")
         .Property("value", &Scrollbar::value, &Scrollbar::SetValue, Range(0, 1))

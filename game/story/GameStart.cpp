@@ -31,12 +31,19 @@ void GameStart::ShowExtraInfoPanel() {
     live->ShowExtraInfoPanel();
 }
 
+void GameStart::ADShowQuit() {
+    AdEmpty* relay = AdEmpty::Instance();
+    if (!relay) throw std::logic_error("ADShowQuit(): no AdEmpty to quit through");
+    relay->ADShowQuit();
+}
+
 void GameStart::RegisterKind() {
     engine::TypeRegistry::Instance()
         .Register<GameStart>("GameStart")
         .Method("LoadCatScene", &GameStart::LoadCatScene)
         .Method("LoadHaylowScene", &GameStart::LoadHaylowScene)
-        .Method("ShowExtraInfoPanel", &GameStart::ShowExtraInfoPanel);
+        .Method("ShowExtraInfoPanel", &GameStart::ShowExtraInfoPanel)
+        .Method("ADShowQuit", &GameStart::ADShowQuit);
 }
 
 void RegisterGameSelectionKinds() {

@@ -15,6 +15,10 @@ public:
     // object the scene always keeps, rather than to that copy.
     void ShowExtraInfoPanel();
 
+    // Leaves the app through the live ad relay (which, in ad mode, lets the host show its
+    // farewell first): the back key on the selection screen, bound here for the same reason.
+    void ADShowQuit();
+
     static void RegisterKind();
 };
 

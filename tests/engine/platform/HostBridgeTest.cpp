@@ -7,6 +7,7 @@
 
 #include "engine/platform/HostMessages.h"
 #include "engine/platform/NoHost.h"
+#include "engine/platform/Platform.h"
 #include "engine/platform/RecordingHost.h"
 #include "engine/platform/SimulatedHost.h"
 
@@ -157,6 +158,20 @@ TEST_F(HostBridgeTest, HostsAreMadeByName) {
     } catch (const std::invalid_argument& e) {
         EXPECT_STREQ(e.what(), "unknown host \"android\"; valid hosts: none, recording, simulated");
     }
+}
+
+TEST_F(HostBridgeTest, SimulatedHostAskedToQuitQuitsTheAppAfterTheSameDelay) {
+    Platform::ResetToDefaults();
+    SimulatedHost host;
+    ::testing::internal::CaptureStderr();
+    host.Tick(1.0);
+    host.Call("ADShowQuit");
+    ::testing::internal::GetCapturedStderr();
+    host.Tick(2.4999);
+    EXPECT_FALSE(Platform::quitRequested());
+    host.Tick(2.5);
+    EXPECT_TRUE(Platform::quitRequested());
+    Platform::ResetToDefaults();
 }
 
 }  // namespace
