@@ -10,6 +10,7 @@
 
 #include "engine/assets/ResourcePath.h"
 #include "engine/assets/ResourcesStore.h"
+#include "engine/player/AssetsLocation.h"
 #include "game/storytools/StoreAssets.h"
 #include "game/storytools/StoryChecker.h"
 #include "game/storytools/StoryDocument.h"
@@ -49,7 +50,7 @@ constexpr const char* kCheckHelp =
     "Choices and dialogue lines are counted from 1, the start node's array entries from 0.\n"
     "\n"
     "  --assets DIR   the assets folder whose Resources hold the sprites, the clips and the\n"
-    "                 story panel template (default: $VESK_ASSETS, else the project's assets)\n"
+    "                 story panel template (default: $VESK_ASSETS, else the program's own)\n"
     "  --help         this text\n"
     "\n"
     "Exit status: 0 when there is no problem, 1 when there are problems, 2 when FILE cannot be\n"
@@ -109,13 +110,10 @@ Options Parse(const std::vector<std::string>& args, bool check) {
     return o;
 }
 
-// The source tree's assets: the tool is run on the project it was built from.
-fs::path ProjectAssets() { return fs::path(__FILE__).parent_path().parent_path().parent_path() / "assets"; }
-
 fs::path AssetsFolder(const Options& o) {
     if (o.assets) return engine::ResourcePath::ToFileSystem(*o.assets);
     if (const char* env = std::getenv("VESK_ASSETS"); env && *env) return engine::ResourcePath::ToFileSystem(env);
-    return ProjectAssets();
+    return engine::DefaultAssetsFolder("vesk");
 }
 
 // The resources store on one folder while a check runs, and empty again after it, so that

@@ -167,7 +167,7 @@ TEST_F(StoryToolTest, ExitStatusTwoWhenItCannotCheck) {
     }
 }
 
-// Without --assets the check takes $VESK_ASSETS, else the project's own assets folder.
+// Without --assets the check takes $VESK_ASSETS, else the assets the program finds from its own folder.
 TEST_F(StoryToolTest, CheckFallsBackOnTheEnvironmentThenTheProjectsAssets) {
     const char* before = std::getenv("VESK_ASSETS");
     const std::string saved = before ? before : "";
