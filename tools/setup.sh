@@ -11,6 +11,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb sox
+  dpkg-dev file desktop-file-utils appstream
 )
 
 missing=()

@@ -1,0 +1,19 @@
+# The libraries the engine stands on, found the same way by our own build and by a game that
+# uses the installed package (VeskConfig.cmake includes this file).
+include(CMakeFindDependencyMacro)
+find_package(PkgConfig REQUIRED)
+find_dependency(glm)
+
+# Each pkg-config module as the imported target PkgConfig::<NAME>.
+macro(vesk_pkg name module)
+  if(NOT TARGET PkgConfig::${name})
+    pkg_check_modules(${name} REQUIRED IMPORTED_TARGET ${module})
+  endif()
+endmacro()
+vesk_pkg(PUGIXML pugixml)
+vesk_pkg(CURL libcurl)
+vesk_pkg(SDL2 sdl2)
+vesk_pkg(SDL2_IMAGE SDL2_image)
+vesk_pkg(SDL2_TTF SDL2_ttf)
+vesk_pkg(SDL2_MIXER SDL2_mixer)
+vesk_pkg(FONTCONFIG fontconfig)
