@@ -1,11 +1,27 @@
 #include "engine/assets/TextAsset.h"
 
+#include <string_view>
+
 namespace engine {
 
-TextAsset::TextAsset(std::vector<unsigned char> bytes) : m_bytes(std::move(bytes)) {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+}  // namespace
+
+TextAsset::TextAsset(std::string bytes) : m_text(std::move(bytes)) {
     // Editors on some systems put a byte-order mark in front of UTF-8; it is not part of the text.
-    const bool bom = m_bytes.size() >= 3 && m_bytes[0] == 0xef && m_bytes[1] == 0xbb && m_bytes[2] == 0xbf;
-    m_text.assign(m_bytes.begin() + (bom ? 3 : 0), m_bytes.end());
+    m_byteOrderMark = m_text.starts_with(kByteOrderMark);
+    if (m_byteOrderMark) m_text.erase(0, kByteOrderMark.size());
+}
+
+TextAsset::TextAsset(const std::vector<unsigned char>& bytes)
+    : TextAsset(std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size())) {}
+
+std::vector<unsigned char> TextAsset::bytes() const {
+    const std::string stored = m_byteOrderMark ? std::string(kByteOrderMark) + m_text : m_text;
+    return {stored.begin(), stored.end()};
 }
 
 const AssetKind& TextAsset::Kind() {
@@ -13,6 +29,7 @@ const AssetKind& TextAsset::Kind() {
         "Text",
         {".txt", ".xml", ".json", ".bytes", ".csv"},
         [](const std::filesystem::path&, std::vector<unsigned char> bytes, const std::string&) {
+            // The file's bytes go as soon as the text holds them.
             return std::make_shared<TextAsset>(std::move(bytes));
         },
     };

@@ -7,21 +7,23 @@
 
 namespace engine {
 
-// A text or raw-bytes file ("Text": .txt, .xml, .json, .bytes, .csv).
+// A text or raw-bytes file ("Text": .txt, .xml, .json, .bytes, .csv). The content is kept once,
+// as text: a story file can be tens of megabytes.
 class TextAsset : public Asset {
 public:
-    explicit TextAsset(std::vector<unsigned char> bytes);
+    explicit TextAsset(std::string bytes);
+    explicit TextAsset(const std::vector<unsigned char>& bytes);
 
     static const AssetKind& Kind();
 
     // The content as UTF-8, without a leading byte-order mark.
     const std::string& text() const { return m_text; }
     // The file's bytes exactly as stored.
-    const std::vector<unsigned char>& bytes() const { return m_bytes; }
+    std::vector<unsigned char> bytes() const;
 
 private:
-    std::vector<unsigned char> m_bytes;
     std::string m_text;
+    bool m_byteOrderMark = false;
 };
 
 }  // namespace engine

@@ -232,6 +232,10 @@ bool XmlReadContext::InBuffer(const char* p) const {
     return m_buffer && at >= begin && at <= begin + m_text.size();
 }
 
+std::size_t XmlReadContext::OffsetOf(const char* at) const {
+    return InBuffer(at) ? static_cast<std::size_t>(at - m_buffer.get()) : std::string_view::npos;
+}
+
 void XmlReadContext::Fail(const char* at, pugi::xml_node fallback, const std::string& detail) const {
     if (!InBuffer(at)) at = fallback.name();
     const std::size_t offset = InBuffer(at) ? static_cast<std::size_t>(at - m_buffer.get()) : 0;

@@ -80,6 +80,10 @@ public:
     void CheckText(std::string_view value, const XmlAttributeView& attribute, pugi::xml_node owner) const;
     void CheckText(std::string_view value, pugi::xml_node element) const;
 
+    // Where `at` (a node's name or value) stands in the text, in bytes from its start (after a
+    // byte-order mark); npos when it does not point into the text.
+    std::size_t OffsetOf(const char* at) const;
+
     [[noreturn]] void BadAttribute(const XmlAttributeView& attribute, pugi::xml_node owner, std::string_view expected) const;
     [[noreturn]] void BadText(pugi::xml_node element, std::string_view text, std::string_view expected) const;
     [[noreturn]] void UnknownType(pugi::xml_node element, const char* type, std::string_view declaredClass) const;

@@ -19,8 +19,14 @@ public:
     // cannot be read raises XmlDocumentError, and no part-read object is handed out.
     template <DocumentClass T>
     static std::unique_ptr<T> Read(std::string_view text, std::string source = {}) {
+        XmlReadContext ctx(text, DocumentMap<T>::Get().name(), std::move(source));
+        return Read<T>(ctx);
+    }
+    // The same from a parse made by the caller for T's root name, for a reader that also wants
+    // to look at the tree itself (where the elements stand) without parsing the text again.
+    template <DocumentClass T>
+    static std::unique_ptr<T> Read(XmlReadContext& ctx) {
         const DocumentMap<T>& map = DocumentMap<T>::Get();
-        XmlReadContext ctx(text, map.name(), std::move(source));
         const pugi::xml_node root = ctx.root();
         XmlReadContext::Element scope(ctx, root);
         if (scope.nil()) return nullptr;

@@ -146,7 +146,7 @@ void StoryChecker::CheckReach() {
     const StoryReach reach(m_routes, m_choiceButtons);
     if (!reach.complete()) {
         AddToFile(m_document.rootLine(), "the history conditions make more than " +
-                                             std::to_string(StoryReach::kMaxStates) +
+                                             std::to_string(reach.maxStates()) +
                                              " different plays; which nodes can be reached was not decided");
         return;
     }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <cstdio>
 #include <iterator>
+#include <optional>
+
+#include <sys/stat.h>
 
 #include <pugixml.hpp>
 
@@ -24,7 +27,14 @@ constexpr const char* kItemName = "SceneNodeList";
 class LineCounter {
 public:
     explicit LineCounter(std::string_view text) {
+        // Most files end their lines with a line feed alone, which memchr finds fast.
+        const char ends = text.find('\r') == std::string_view::npos ? '\n' : '\0';
         for (std::size_t i = 0; i < text.size(); ++i) {
+            if (ends) {
+                const void* next = std::memchr(text.data() + i, ends, text.size() - i);
+                if (!next) break;
+                i = static_cast<std::size_t>(static_cast<const char*>(next) - text.data());
+            }
             if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             if (text[i] == '\n' || text[i] == '\r') m_starts.push_back(i + 1);
         }
@@ -39,14 +49,28 @@ private:
     std::vector<std::size_t> m_starts;  // where the second and later lines begin
 };
 
-std::vector<unsigned char> ReadBytes(const std::filesystem::path& file) {
+// In one read of the size the file says it has, and on until the end, should it have grown.
+std::string ReadText(const std::filesystem::path& file) {
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec))
         throw StoryReadError("cannot read the file: it is a folder", 0, "");
-    std::ifstream in(file, std::ios::binary);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) throw StoryReadError(std::string("cannot open the file: ") + std::strerror(errno), 0, "");
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw StoryReadError(std::string("cannot read the file: ") + std::strerror(errno), 0, "");
+    std::string bytes;
+    struct stat info {};
+    if (fstat(fileno(in), &info) == 0 && info.st_size > 0) bytes.resize(static_cast<std::size_t>(info.st_size));
+    std::size_t size = std::fread(bytes.data(), 1, bytes.size(), in);
+    for (char chunk[65536]; size == bytes.size() && !std::ferror(in);) {
+        const std::size_t more = std::fread(chunk, 1, sizeof chunk, in);
+        if (more == 0) break;
+        bytes.append(chunk, more);
+        size = bytes.size();
+    }
+    const bool failed = std::ferror(in) != 0;
+    const int error = errno;
+    std::fclose(in);
+    if (failed) throw StoryReadError(std::string("cannot read the file: ") + std::strerror(error), 0, "");
+    bytes.resize(size);
     return bytes;
 }
 
@@ -95,43 +119,56 @@ std::string WithoutPlace(const Vesk::Basic::XmlDocumentError& e, const std::stri
 
 StoryDocument StoryDocument::FromFile(const std::filesystem::path& file) {
     // Through the text asset, so a byte-order mark goes as it goes for the game.
-    const engine::TextAsset asset(ReadBytes(file));
+    const engine::TextAsset asset(ReadText(file));
     return FromText(asset.text(), engine::ResourcePath::FromFileSystem(file));
 }
 
 StoryDocument StoryDocument::FromText(std::string_view text, const std::string& source) {
+    using Vesk::Basic::DocumentMap;
+    using Vesk::Basic::XmlReadContext;
+    if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     StoryDocument out;
+    // One parse serves the story and the lines of its elements.
+    std::optional<XmlReadContext> ctx;
     try {
-        out.m_story = Vesk::Basic::XmlSerializer::Read<SceneNodeFile>(text, source);
+        ctx.emplace(text, DocumentMap<SceneNodeFile>::Get().name(), source);
+        out.m_story = Vesk::Basic::XmlSerializer::Read<SceneNodeFile>(*ctx);
     } catch (const Vesk::Basic::XmlDocumentError& e) {
+        ctx.reset();
         throw StoryReadError("the file does not read as a story: " + WithoutPlace(e, source), e.line(), NodeAtLine(text, e.line()));
     }
 
-    pugi::xml_document doc;
-    if (!doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8))
-        throw std::logic_error("StoryDocument: the document reader took a text that does not parse");
     const LineCounter lines(text);
-    const pugi::xml_node root = doc.document_element();
-    out.m_rootLine = lines.LineAt(root.offset_debug());
+    const auto lineOf = [&](pugi::xml_node node) { return lines.LineAt(static_cast<std::ptrdiff_t>(ctx->OffsetOf(node.name()))); };
+    const pugi::xml_node root = ctx->root();
+    out.m_rootLine = lineOf(root);
     if (!out.m_story)
         throw StoryReadError("the root element is marked xsi:nil, so the file holds no story",
                              out.m_rootLine, "");
 
-    for (pugi::xml_node item : Items(root)) {
-        ItemLines& entry = out.m_items.emplace_back();
-        entry.line = lines.LineAt(item.offset_debug());
-        for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling())
-            if (child.type() == pugi::node_element)
-                entry.children[child.name()].push_back(lines.LineAt(child.offset_debug()));
+    out.m_firstChild.push_back(0);
+    for (pugi::xml_node item = root.first_child(); item; item = item.next_sibling()) {
+        if (item.type() != pugi::node_element || std::strcmp(item.name(), kItemName) != 0) continue;
+        out.m_itemLines.push_back(lineOf(item));
+        for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
+            if (child.type() != pugi::node_element) continue;
+            const auto known = std::find(out.m_childNames.begin(), out.m_childNames.end(), child.name());
+            const auto name = static_cast<std::uint32_t>(known - out.m_childNames.begin());
+            if (known == out.m_childNames.end()) out.m_childNames.emplace_back(child.name());
+            out.m_children.push_back({name, lineOf(child)});
+        }
+        out.m_firstChild.push_back(out.m_children.size());
     }
-    if (out.m_items.size() != out.size())
+    if (out.m_itemLines.size() != out.size())
         throw std::logic_error("StoryDocument: the document reader and the line index count the nodes differently");
     return out;
 }
 
 int StoryDocument::childLine(std::size_t item, std::string_view name, std::size_t k) const {
-    const ItemLines& entry = m_items[item];
-    const auto found = entry.children.find(name);
-    if (found == entry.children.end() || k >= found->second.size()) return entry.line;
-    return found->second[k];
+    const auto known = std::find(m_childNames.begin(), m_childNames.end(), name);
+    if (known == m_childNames.end()) return m_itemLines[item];
+    const auto wanted = static_cast<std::uint32_t>(known - m_childNames.begin());
+    for (std::size_t c = m_firstChild[item]; c < m_firstChild[item + 1]; ++c)
+        if (m_children[c].name == wanted && k-- == 0) return m_children[c].line;
+    return m_itemLines[item];
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <filesystem>
-#include <map>
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -46,20 +46,25 @@ public:
     // The line of the root element.
     int rootLine() const { return m_rootLine; }
     // The line of the item's element.
-    int line(std::size_t item) const { return m_items[item].line; }
+    int line(std::size_t item) const { return m_itemLines[item]; }
     // The line of the k-th child element named `name` of the item's element; the item's own line
     // when it has no such child.
     int childLine(std::size_t item, std::string_view name, std::size_t k) const;
 
 private:
-    struct ItemLines {
-        int line = 0;
-        std::map<std::string, std::vector<int>, std::less<>> children;
+    // A child element of an item: which name (an index into m_childNames) and its line.
+    struct ChildLine {
+        std::uint32_t name;
+        int line;
     };
 
     StoryDocument() = default;
 
     std::unique_ptr<SceneNodeFile> m_story;
     int m_rootLine = 0;
-    std::vector<ItemLines> m_items;
+    std::vector<int> m_itemLines;
+    // The child elements of item i are m_children[m_firstChild[i], m_firstChild[i + 1]).
+    std::vector<std::size_t> m_firstChild;
+    std::vector<ChildLine> m_children;
+    std::vector<std::string> m_childNames;
 };

@@ -7,6 +7,7 @@
 #include "game/story/SceneTimeNode.h"
 
 StoryRoutes::StoryRoutes(const StoryDocument& document) : m_document(document) {
+    m_first.reserve(document.size());
     for (std::size_t item = 0; item < document.size(); ++item)
         if (const SceneNode* node = document.node(item)) m_first.emplace(StoryKey::Of(*node), item);
 }

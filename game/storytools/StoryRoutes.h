@@ -1,7 +1,8 @@
 #pragma once
 #include <cstddef>
-#include <map>
+#include <functional>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "game/storytools/StoryDocument.h"
@@ -49,5 +50,10 @@ public:
 
 private:
     const StoryDocument& m_document;
-    std::map<StoryKey, std::size_t> m_first;
+    struct KeyHash {
+        std::size_t operator()(StoryKey key) const {
+            return std::hash<long long>()((static_cast<long long>(key.index) << 32) ^ static_cast<unsigned>(key.line));
+        }
+    };
+    std::unordered_map<StoryKey, std::size_t, KeyHash> m_first;
 };

@@ -103,6 +103,19 @@ const Case kCases[] = {
       End(2, 1), End(3, 1), End(4, 1)},
      {"story.xml:6: node (2, 1): no path from the opening node (0, -1) reaches this ending",
       "story.xml:8: node (4, 1): no path from the opening node (0, -1) reaches this ending"}},
+    // Node 2 is played several moves before the node that asks about it, on one path of two.
+    {"a history condition asked several nodes after its node",
+     {Start(1, 1), End(1, 0), Dialogue(1, 1, {Choice("后院", 2), Choice("街上", 6)}), Card(2, 1, 6), Card(6, 1, 7),
+      Card(7, 1, 3), Dialogue(3, 1, {Choice("敲碗", 4, kCondition)}), End(4, 1), End(5, 1)},
+     {}},
+    // The asking node comes first and loops back through node 2, so only its second visit passes.
+    {"a history condition met on coming round a loop",
+     {Start(1, 1), End(1, 0), Card(1, 1, 3), Dialogue(3, 1, {Choice("敲碗", 2, kCondition)}), Card(2, 1, 3), End(5, 1)},
+     {}},
+    {"a history condition whose node only follows the question",
+     {Start(1, 1), End(1, 0), Card(1, 1, 3), Dialogue(3, 1, {Choice("敲碗", 4, kCondition)}), Card(4, 1, 2),
+      End(2, 1), End(5, 1)},
+     {"story.xml:9: node (5, 1): no path from the opening node (0, -1) reaches this ending"}},
     // Back to the start from the opening node empties the history, and the opening node stays on
     // screen: the character is then chosen with no node played.
     {"a condition on the opening node fails after going back to the start",
