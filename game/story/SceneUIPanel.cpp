@@ -7,8 +7,6 @@
 #include "engine/assets/Sprite.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
-#include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -27,6 +25,7 @@
 #include "game/story/SceneNodeMgr.h"
 #include "game/story/SceneStartNode.h"
 #include "game/story/SceneTimeNode.h"
+#include "game/story/StoryRules.h"
 #include "game/story/Utf16Typing.h"
 
 using engine::Button;
@@ -70,16 +69,6 @@ void RequireTwoCharacters(const SceneStartNode& node) {
     const auto& [name, size] = shorts.front();
     throw std::runtime_error("SetSceneNodeData(): the start node " + KeyOf(node) + " has " + std::to_string(size) +
                              " entries in " + name + ", and the choice needs 2");
-}
-
-// The draw of a choice's normal action: the alternative wins on 51..99 of 0..99.
-int PickTarget(const ButtonNode& choice) {
-    if (choice.ExistIndex2Random && choice.ToIndex2Random != -1 && engine::Random::Range(0, 99) > 50) {
-        engine::Log::Info("概率大于50选择");
-        return choice.ToIndex2Random;
-    }
-    engine::Log::Info("概率小于50选择");
-    return choice.ToIndex1;
 }
 
 void StopEndMusic() { AudioSystem2D::StopNormal(0); }
@@ -136,10 +125,7 @@ void SceneUIPanel::InitData() {
 // --- opening a node ------------------------------------------------------------------------
 
 void SceneUIPanel::SetSceneNodeData(const SceneNode* sceneNode) {
-    if (!sceneNode) return;
-    if (CurSceneNode && (CurSceneNode == sceneNode || (CurSceneNode->Index == sceneNode->Index &&
-                                                       CurSceneNode->MainCharacterNumber == sceneNode->MainCharacterNumber)))
-        return;
+    if (!StoryRules::Opens(CurSceneNode, sceneNode)) return;
     StopSequence();
     CurSceneNode = sceneNode;
     LinkedList.push_back(sceneNode);
@@ -247,12 +233,8 @@ void SceneUIPanel::ShowEndView(const SceneEndNode& node) {
 }
 
 void SceneUIPanel::GoBack() {
-    if (LinkedList.size() <= 2) return;
-    // The ending and the node that led to it; the one before is replayed from its start.
-    LinkedList.pop_back();
-    LinkedList.pop_back();
-    const SceneNode* back = LinkedList.back();
-    OpenNode(back->Index, back->MainCharacterNumber);
+    // The node before the move that led to the ending is replayed from its start.
+    if (const SceneNode* back = StoryRules::GoBack(LinkedList)) OpenNode(back->Index, back->MainCharacterNumber);
 }
 
 void SceneUIPanel::BackToStart() {
@@ -284,8 +266,8 @@ engine::Task SceneUIPanel::CharacterSequence(std::shared_ptr<SceneUIPanel> keepA
         if (!m_sceneCharacterNodeTrans) co_return;
     }
     AudioSystem2D::StopNormal(1);
-    for (std::size_t k = 0; k < node->ButtonNodes.size(); ++k)
-        if (!WireChoice(*node, k)) break;
+    for (const StoryRules::Offer& offer : StoryRules::Offers(*node, LinkedList))
+        if (!WireChoice(*node, offer)) break;
 }
 
 void SceneUIPanel::SetUpCharacterView(const SceneCharacterNode& node) {
@@ -317,7 +299,8 @@ void SceneUIPanel::BeginLine(const SceneCharacterNode& node, std::size_t line) {
                                  KeyOf(node) + " has no CharacterDialog");
 }
 
-bool SceneUIPanel::WireChoice(const SceneCharacterNode& node, std::size_t k) {
+bool SceneUIPanel::WireChoice(const SceneCharacterNode& node, const StoryRules::Offer& offer) {
+    const std::size_t k = offer.choice;
     if (k >= m_buttons.size())
         throw std::runtime_error("SetSceneNodeData(): the character node " + KeyOf(node) + " has " +
                                  std::to_string(node.ButtonNodes.size()) + " choices, but the panel has " +
@@ -333,24 +316,12 @@ bool SceneUIPanel::WireChoice(const SceneCharacterNode& node, std::size_t k) {
     if (!music.empty()) button->onClick().AddListener([music] { AudioSystem2D::PlayNormal(music, 0); });
 
     const int line = node.MainCharacterNumber;
-    if (choice->ExistPreIndex && HistoryHas(choice->PreIndex, line)) {
-        button->onClick().AddListener(Action([choice, music, line](SceneUIPanel& p) {
-            AudioSystem2D::PlayShot(music);
-            p.OpenNode(choice->ToIndex3, line);
-        }));
-        return false;
-    }
-    button->onClick().AddListener(Action([choice, music, line](SceneUIPanel& p) {
+    const bool byHistory = offer.byHistory;
+    button->onClick().AddListener(Action([choice, music, line, byHistory](SceneUIPanel& p) {
         AudioSystem2D::PlayShot(music);
-        p.OpenNode(PickTarget(*choice), line);
+        p.OpenNode(StoryRules::Take(*choice, byHistory).index, line);
     }));
     return true;
-}
-
-bool SceneUIPanel::HistoryHas(int index, int mainCharacterNumber) const {
-    for (const SceneNode* played : LinkedList)
-        if (played->Index == index && played->MainCharacterNumber == mainCharacterNumber) return true;
-    return false;
 }
 
 void SceneUIPanel::StopSequence() {

@@ -13,6 +13,7 @@
 #include "framework/ui/PanelRegistration.h"
 #include "framework/ui/UIPanel.h"
 #include "game/story/SceneNode.h"
+#include "game/story/StoryRules.h"
 
 namespace engine {
 class Button;
@@ -55,7 +56,7 @@ public:
     // The node on screen; none until the first is opened. Leaving the panel keeps it.
     const SceneNode* CurSceneNode = nullptr;
     // Every node opened since the last clearing, oldest first, repeats included.
-    std::list<const SceneNode*> LinkedList;
+    StoryRules::History LinkedList;
 
 private:
     SceneUIPanel(const std::string& path, Vesk::Basic::UIPaneLLayerType layer, engine::RectTransform* rect);
@@ -69,9 +70,8 @@ private:
     engine::Task CharacterSequence(std::shared_ptr<SceneUIPanel> keepAlive, const SceneCharacterNode* node);
     void SetUpCharacterView(const SceneCharacterNode& node);
     void BeginLine(const SceneCharacterNode& node, std::size_t line);
-    // Wires choice k; false when its history condition holds, which ends the wiring there.
-    bool WireChoice(const SceneCharacterNode& node, std::size_t k);
-    bool HistoryHas(int index, int mainCharacterNumber) const;
+    // Wires an offered choice to its button; false when the button is gone.
+    bool WireChoice(const SceneCharacterNode& node, const StoryRules::Offer& offer);
     void StopSequence();
 
     void OpenNode(int index, int mainCharacterNumber);

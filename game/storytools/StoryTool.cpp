@@ -1,5 +1,7 @@
 #include "game/storytools/StoryTool.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@
 #include "game/storytools/StoryDocument.h"
 #include "game/storytools/StoryGraph.h"
 #include "game/storytools/StoryPanelTemplate.h"
+#include "game/storytools/StoryPlayer.h"
+#include "game/storytools/StoryRoutes.h"
 
 namespace {
 
@@ -28,7 +32,8 @@ constexpr int kCannotRun = 2;
 constexpr const char* kUsage =
     "usage: vesk story check [--assets DIR] FILE\n"
     "       vesk story graph [-o OUT] FILE\n"
-    "       vesk story check --help | vesk story graph --help\n";
+    "       vesk story play [--seed N] [--character 0|1] [--choices 1,3,2,...] FILE\n"
+    "       vesk story COMMAND --help\n";
 
 constexpr const char* kCheckHelp =
     "usage: vesk story check [--assets DIR] FILE\n"
@@ -72,6 +77,25 @@ constexpr const char* kGraphHelp =
     "Exit status: 0 when the graph is written, 2 when FILE cannot be read or parsed, OUT cannot\n"
     "be written, or the command line cannot be used.\n";
 
+constexpr const char* kPlayHelp =
+    "usage: vesk story play [--seed N] [--character 0|1] [--choices 1,3,2,...] FILE\n"
+    "\n"
+    "Plays the story file FILE in the terminal by the game's rules: each node's lines with the\n"
+    "speaker's name, numbered choices to type (q quits), the history conditions and the draw\n"
+    "of the story panel, and an ending's caption with the offer to restart or step back.\n"
+    "Reward videos count as watched. At the end it prints the route, where =N=> is the choice\n"
+    "taken, a * marks the alternative of a draw, and the line to play it again.\n"
+    "\n"
+    "  --seed N          the seed of the draws (default 0)\n"
+    "  --character 0|1   the character taken at every start node, with no number asked\n"
+    "  --choices LIST    the numbers to take, one per decision, instead of reading them\n"
+    "  --help            this text\n"
+    "\n"
+    "Exit status: 0 when an ending was reached with no choice left or the player quit, 1 when\n"
+    "the story broke in play (a move to a key that no node has, a node the story panel cannot\n"
+    "play), 2 when FILE cannot be read or parsed, the command line cannot be used, or the\n"
+    "choices or the input ran out before an ending or named no choice.\n";
+
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -82,9 +106,31 @@ struct Options {
     std::string file;
     std::optional<std::string> assets;
     std::optional<std::string> output;
+    StoryPlayer::Options play;
 };
 
-Options Parse(const std::vector<std::string>& args, bool check) {
+int WholeNumber(const std::string& option, const std::string& word) {
+    int n = 0;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), n);
+    if (ec != std::errc() || end != word.data() + word.size() || n < 0)
+        throw UsageError(option + " wants a whole number, not \"" + word + "\"");
+    return n;
+}
+
+std::vector<int> NumberList(const std::string& word) {
+    std::vector<int> numbers;
+    std::size_t start = 0;
+    while (start <= word.size()) {
+        const std::size_t comma = std::min(word.find(',', start), word.size());
+        numbers.push_back(WholeNumber("--choices", word.substr(start, comma - start)));
+        start = comma + 1;
+    }
+    return numbers;
+}
+
+Options Parse(const std::vector<std::string>& args) {
+    const std::string& command = args[0];
+    const bool check = command == "check", graph = command == "graph", play = command == "play";
     Options o;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -96,8 +142,16 @@ Options Parse(const std::vector<std::string>& args, bool check) {
             o.help = true;
         } else if (check && a == "--assets") {
             o.assets = value();
-        } else if (!check && (a == "-o" || a == "--output")) {
+        } else if (graph && (a == "-o" || a == "--output")) {
             o.output = value();
+        } else if (play && a == "--seed") {
+            o.play.seed = static_cast<std::uint32_t>(WholeNumber(a, value()));
+        } else if (play && a == "--character") {
+            const int c = WholeNumber(a, value());
+            if (c > 1) throw UsageError("--character wants 0 or 1, not " + std::to_string(c));
+            o.play.character = c;
+        } else if (play && a == "--choices") {
+            o.play.choices = NumberList(value());
         } else if (a.size() > 1 && a[0] == '-') {
             throw UsageError("unknown option " + a);
         } else if (!o.file.empty()) {
@@ -170,6 +224,13 @@ int Check(const Options& o, std::ostream& out, std::ostream& err) {
     return kProblems;
 }
 
+int Play(const Options& o, std::istream& in, std::ostream& out, std::ostream& err) {
+    const std::optional<StoryDocument> story = ReadStory(o.file, err);
+    if (!story) return kCannotRun;
+    const StoryRoutes routes(*story);
+    return StoryPlayer(routes, o.file, o.play, in, out, err).Play();
+}
+
 int Graph(const Options& o, std::ostream& out, std::ostream& err) {
     const std::optional<StoryDocument> story = ReadStory(o.file, err);
     if (!story) return kCannotRun;
@@ -192,9 +253,9 @@ int Graph(const Options& o, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int RunStoryTool(const std::vector<std::string>& args) { return RunStoryTool(args, std::cout, std::cerr); }
+int RunStoryTool(const std::vector<std::string>& args) { return RunStoryTool(args, std::cin, std::cout, std::cerr); }
 
-int RunStoryTool(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunStoryTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err) {
     if (args.empty()) {
         err << kUsage;
         return kCannotRun;
@@ -204,21 +265,22 @@ int RunStoryTool(const std::vector<std::string>& args, std::ostream& out, std::o
         out << kUsage;
         return kClean;
     }
-    if (command != "check" && command != "graph") {
+    if (command != "check" && command != "graph" && command != "play") {
         err << "vesk story: unknown command " << command << "\n" << kUsage;
         return kCannotRun;
     }
-    const bool check = command == "check";
     Options o;
     try {
-        o = Parse(args, check);
+        o = Parse(args);
     } catch (const UsageError& e) {
         err << "vesk story " << command << ": " << e.what() << "\n" << kUsage;
         return kCannotRun;
     }
     if (o.help) {
-        out << (check ? kCheckHelp : kGraphHelp);
+        out << (command == "check" ? kCheckHelp : command == "graph" ? kGraphHelp : kPlayHelp);
         return kClean;
     }
-    return check ? Check(o, out, err) : Graph(o, out, err);
+    if (command == "check") return Check(o, out, err);
+    if (command == "graph") return Graph(o, out, err);
+    return Play(o, in, out, err);
 }

@@ -83,7 +83,7 @@ protected:
     int Run(const std::vector<std::string>& args) {
         m_out.str("");
         m_err.str("");
-        return RunStoryTool(args, m_out, m_err);
+        return RunStoryTool(args, m_in, m_out, m_err);
     }
     // The story file "story.xml" with these nodes.
     std::string Story(const std::vector<std::string>& nodes) const {
@@ -92,6 +92,7 @@ protected:
     }
 
     fs::path m_temp;
+    std::istringstream m_in;
     std::ostringstream m_out, m_err;
 };
 
@@ -248,6 +249,110 @@ TEST_F(StoryToolTest, GraphDrawsTheStory) {
     EXPECT_EQ(m_out.str(), "");
     std::ifstream written(PathOf("story.dot"), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(written), {}), expected);
+}
+
+}  // namespace
+
+namespace {
+
+// The paid character ends at once; the free one reaches a dialogue (line 4) whose first choice
+// draws between two endings and whose second holds under a history condition on the card.
+class StoryPlayTest : public StoryToolTest {
+protected:
+    void SetUp() override {
+        StoryToolTest::SetUp();
+        m_file = Story({Start(1, 1), End(1, 0), Card(1, 1, 2),
+                        Dialogue(2, 1,
+                                 {Choice("喊", 3, "ExistIndex2Random=\"true\" ToIndex1Random=\"4\""),
+                                  Choice("敲", 7, "ExistPreIndex=\"true\" PreIndex=\"1\" ToIndex3=\"5\""), Choice("走", 9)}),
+                        End(3, 1), End(4, 1), End(5, 1)});
+    }
+    int Play(std::vector<std::string> args, const std::string& input = "") {
+        m_in.clear();
+        m_in.str(input);
+        args.insert(args.begin(), "play");
+        args.push_back(m_file);
+        return Run(args);
+    }
+    std::string Route() const {
+        const std::string out = m_out.str();
+        const auto at = out.find("route: ");
+        return at == std::string::npos ? "" : out.substr(at + 7, out.find('\n', at) - at - 7);
+    }
+    std::string m_file;
+};
+
+TEST_F(StoryPlayTest, PlaysAGivenPathByThePanelsRulesAndPrintsTheRoute) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        const char* route;
+    } cases[] = {
+        // the paid character: its video counts as watched
+        {{"--choices", "1"}, 0, "(0, -1) =1=> (1, 0)"},
+        // the history condition holds (the card (1, 1) was played): the second choice leads to
+        // ToIndex3, and the third is not offered, so 3 is no choice here
+        {{"--character", "1", "--choices", "2"}, 0, "(0, -1) c2=> (1, 1) => (2, 1) =2=> (5, 1)"},
+        {{"--character", "1", "--choices", "3"}, 2, "(0, -1) c2=> (1, 1) => (2, 1)"},
+        // restart from an ending, then the step back: the ending and the move to it go, and the
+        // card before them plays again
+        {{"--character", "1", "--choices", "2,1,2,2,2"}, 0,
+         "(0, -1) c2=> (1, 1) => (2, 1) =2=> (5, 1) =1=> (0, -1) c2=> (1, 1) => (2, 1) =2=> (5, 1) =2=> (1, 1) => (2, 1) "
+         "=2=> (5, 1)"},
+        // a step back with two nodes behind the ending does nothing, and the menu comes again
+        {{"--choices", "1,2,3"}, 0, "(0, -1) =1=> (1, 0) =3=> quit"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Play(c.args), c.status) << c.route << "\n" << m_err.str();
+        EXPECT_EQ(Route(), c.route) << m_out.str();
+    }
+    // The speaker is the name plate of the story line.
+    Play({"--character", "1", "--choices", "2"});
+    EXPECT_NE(m_out.str().find("  老板: 喵\n"), std::string::npos) << m_out.str();
+}
+
+// The same 0..99 draw as the panel: the alternative on 51 and above, 49 times in 100.
+TEST_F(StoryPlayTest, TheDrawPicksTheAlternativeAboutFortyNineTimesInAHundred) {
+    int alternative = 0;
+    for (int seed = 0; seed < 400; ++seed) {
+        ASSERT_EQ(Play({"--seed", std::to_string(seed), "--character", "1", "--choices", "1"}), 0);
+        const std::string route = Route();
+        if (route.ends_with("=1*=> (4, 1)")) ++alternative;
+        else EXPECT_TRUE(route.ends_with("=1=> (3, 1)")) << route;
+    }
+    EXPECT_GT(alternative, 160);
+    EXPECT_LT(alternative, 232);
+}
+
+TEST_F(StoryPlayTest, ErrorsNameWhatWentWrongWithTheExitStatusOfCheck) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string error;
+    } cases[] = {
+        {{"--choices", "9"}, "", 2, "choice 9 (number 1 of --choices) at node (0, -1), which offers 1 to 2"},
+        {{"--character", "1", "--choices", ""}, "", 2, "--choices wants a whole number, not \"\""},
+        {{"--character", "2"}, "", 2, "--character wants 0 or 1, not 2"},
+        {{}, "", 2, "end of input at node (0, -1), before an ending"},
+        {{"--character", "1"}, "x\n0\n", 2, "end of input at node (2, 1)"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Play(c.args, c.input), c.status) << c.error;
+        EXPECT_NE(m_err.str().find(c.error), std::string::npos) << m_err.str();
+    }
+    // A typed answer that is no choice asks again.
+    EXPECT_EQ(Play({"--character", "1"}, "x\n0\nq\n"), 0);
+    EXPECT_NE(m_out.str().find("type a number from 1 to 2, or q to quit"), std::string::npos);
+
+    // A choice to a key that no node has breaks the story there, as the game's lookup would.
+    m_file = Story({Start(1, 1), End(1, 0), Dialogue(1, 1, {Choice("走", 9)})});
+    EXPECT_EQ(Play({"--choices", "2,1"}), 1);
+    EXPECT_EQ(m_err.str(), m_file + ":5: node (1, 1): choice 1 leads to (9, 1), which no node has\n");
+    EXPECT_EQ(Play({"--choices", "1"}, ""), 0);
+    Put("broken.xml", "<SceneNodeFile");
+    m_file = PathOf("broken.xml");
+    EXPECT_EQ(Play({}), 2);
 }
 
 }  // namespace
