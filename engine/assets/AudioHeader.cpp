@@ -99,6 +99,8 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
     bool haveData = false;
     AudioHeader h;
     std::uint32_t blockAlign = 0;
+    std::uint32_t encoding = 0;
+    std::uint32_t bitsPerSample = 0;
     std::uint64_t dataSize = 0;
     std::size_t at = 12;
     while (at + 8 <= bytes.size() && !(haveFormat && haveData)) {
@@ -108,7 +110,9 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
             if (size < 16 || body + 16 > bytes.size()) throw std::runtime_error("truncated WAV header");
             h.channels = ToInt(LittleEndian16(bytes, body + 2), "WAV channel count");
             h.frequency = ToInt(LittleEndian32(bytes, body + 4), "WAV sample rate");
+            encoding = LittleEndian16(bytes, body);
             blockAlign = LittleEndian16(bytes, body + 12);
+            bitsPerSample = LittleEndian16(bytes, body + 14);
             haveFormat = true;
         } else if (HasTag(bytes, at, "data")) {
             // Files cut short (or written while streaming) claim more than they hold.
@@ -122,6 +126,11 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
     if (!haveData) throw std::runtime_error("WAV file has no data chunk");
     RequireSane(h, "WAV");
     if (blockAlign == 0) throw std::runtime_error("WAV header has a zero block size");
+    // Plain samples (PCM, floats, and the extensible form that wraps them) need a sample size;
+    // compressed encodings may leave it 0.
+    constexpr std::uint32_t kPcm = 1, kFloat = 3, kExtensible = 0xfffe;
+    const bool plain = encoding == kPcm || encoding == kFloat || encoding == kExtensible;
+    if (plain && bitsPerSample == 0) throw std::runtime_error("WAV header has zero bits per sample");
     h.samples = ToInt(dataSize / blockAlign, "WAV sample count");
     return h;
 }

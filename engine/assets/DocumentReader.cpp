@@ -270,7 +270,9 @@ FieldValue DocumentReader::ReadValue(FieldType type, const ComponentKind& kind, 
             try {
                 return info.loadAsset(text);
             } catch (const ResourceError& e) {
-                m_xml.Fail(line, Where(kind, info) + ": " + e.what());
+                // One unreadable file costs this field only, as a missing one would.
+                m_xml.Report(line, Where(kind, info) + ": " + e.what());
+                return std::shared_ptr<Asset>();
             }
         }
         case FieldType::Call:

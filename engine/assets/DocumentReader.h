@@ -11,7 +11,9 @@ namespace engine {
 
 // Reads a template or scene document (docs/documents.md) into a Document, checking everything
 // it can before anything is built: elements, kinds, fields, values, ids and method names. Any
-// fault raises DocumentError naming the document, the line and what is wrong.
+// fault raises DocumentError naming the document, the line and what is wrong. An asset that
+// cannot be read is no fault of the document: its field gets none and the problem is reported
+// (XmlDocument::Report).
 class DocumentReader {
 public:
     enum class Form { Template, Scene };

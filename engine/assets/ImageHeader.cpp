@@ -22,10 +22,15 @@ std::uint32_t BigEndian32(const std::vector<unsigned char>& b, std::size_t at) {
 
 int BigEndian16(const std::vector<unsigned char>& b, std::size_t at) { return (int{b[at]} << 8) | int{b[at + 1]}; }
 
-void RequirePositive(std::int64_t width, std::int64_t height, const char* format) {
-    constexpr std::int64_t kMax = 0x7fffffff;
+// Decoding is where an image costs: width x height x 4 bytes, at once. The header alone tells,
+// so an image too large to draw is refused before a byte of it is decoded.
+void RequireDrawable(std::int64_t width, std::int64_t height, const char* format) {
     if (width <= 0 || height <= 0) throw std::runtime_error(std::string(format) + " image has a zero width or height");
-    if (width > kMax || height > kMax) throw std::runtime_error(std::string(format) + " image is too large");
+    constexpr std::int64_t kMax = ImageHeader::kMaxSide;
+    if (width > kMax || height > kMax)
+        throw std::runtime_error(std::string(format) + " image is " + std::to_string(width) + " x " +
+                                 std::to_string(height) + " pixels, larger than the " + std::to_string(kMax) + " x " +
+                                 std::to_string(kMax) + " the engine draws");
 }
 
 // JPEG markers that carry no length field after them.
@@ -75,11 +80,12 @@ std::optional<ViewBox> SvgViewBox(const char* text) {
     return ViewBox{v[2], v[3]};
 }
 
-int RoundSvgPixels(double value) {
-    if (value > 0x7fffffff) throw std::runtime_error("SVG image is too large");
-    const auto pixels = std::lround(value);
+std::int64_t RoundSvgPixels(double value) {
+    // Anything this large is refused as too large to draw; rounding it exactly does not matter.
+    if (value > 1e15) return std::int64_t{1} << 50;
+    const auto pixels = std::llround(value);
     // A sub-pixel drawing still draws; only a zero or negative size is meaningless.
-    return value > 0 && pixels < 1 ? 1 : static_cast<int>(pixels);
+    return value > 0 && pixels < 1 ? 1 : pixels;
 }
 
 }  // namespace
@@ -95,7 +101,7 @@ ImageHeader ImageHeader::ReadPng(const std::vector<unsigned char>& bytes) {
     if (BigEndian32(bytes, 8) != 13) throw std::runtime_error("PNG IHDR chunk has a wrong length");
     const std::int64_t width = BigEndian32(bytes, 16);
     const std::int64_t height = BigEndian32(bytes, 20);
-    RequirePositive(width, height, "PNG");
+    RequireDrawable(width, height, "PNG");
     return {static_cast<int>(width), static_cast<int>(height)};
 }
 
@@ -119,7 +125,7 @@ ImageHeader ImageHeader::ReadJpeg(const std::vector<unsigned char>& bytes) {
             if (length < 7 || at + 7 > bytes.size()) throw std::runtime_error("truncated JPEG header");
             const int height = BigEndian16(bytes, at + 3);
             const int width = BigEndian16(bytes, at + 5);
-            RequirePositive(width, height, "JPEG");
+            RequireDrawable(width, height, "JPEG");
             return {width, height};
         }
         at += static_cast<std::size_t>(length);
@@ -127,6 +133,10 @@ ImageHeader ImageHeader::ReadJpeg(const std::vector<unsigned char>& bytes) {
 }
 
 ImageHeader ImageHeader::ReadSvg(const std::vector<unsigned char>& bytes) {
+    // The vector rasteriser's time grows with the drawing's shapes, which only the size bounds.
+    if (bytes.size() > kMaxSvgBytes)
+        throw std::runtime_error("SVG image is " + std::to_string(bytes.size()) + " bytes, more than the " +
+                                 std::to_string(kMaxSvgBytes) + " the engine reads");
     pugi::xml_document doc;
     const auto parsed = doc.load_buffer(bytes.data(), bytes.size());
     if (!parsed)
@@ -151,7 +161,10 @@ ImageHeader ImageHeader::ReadSvg(const std::vector<unsigned char>& bytes) {
         }
     }
     if (*width <= 0 || *height <= 0) throw std::runtime_error("SVG image has a zero width or height");
-    return {RoundSvgPixels(*width), RoundSvgPixels(*height)};
+    const std::int64_t pixelWidth = RoundSvgPixels(*width);
+    const std::int64_t pixelHeight = RoundSvgPixels(*height);
+    RequireDrawable(pixelWidth, pixelHeight, "SVG");
+    return {static_cast<int>(pixelWidth), static_cast<int>(pixelHeight)};
 }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 namespace engine {
@@ -7,6 +8,11 @@ namespace engine {
 // decoding to pixels waits for the drawing backend. Each reader throws std::runtime_error saying
 // what is wrong when the bytes are not a valid image of that format.
 struct ImageHeader {
+    // Larger images are refused: decoded, 8192 x 8192 is 256 MB already.
+    static constexpr int kMaxSide = 8192;
+    // Larger SVG files are refused: drawing one takes time in proportion to its shapes.
+    static constexpr std::size_t kMaxSvgBytes = std::size_t{1} << 20;
+
     int width = 0;
     int height = 0;
 

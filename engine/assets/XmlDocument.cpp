@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/DocumentError.h"
+#include "engine/core/ErrorBoundary.h"
 
 namespace engine {
 
@@ -65,6 +66,10 @@ int XmlDocument::LineOf(pugi::xml_attribute attribute, pugi::xml_node owner) con
 
 void XmlDocument::Fail(int line, const std::string& what) const {
     throw DocumentError(m_source.file, m_source.shownAs, line, what);
+}
+
+void XmlDocument::Report(int line, const std::string& what) const {
+    CaughtErrors::Record("reading " + m_source.shownAs, DocumentError(m_source.file, m_source.shownAs, line, what).what());
 }
 
 void XmlDocument::RejectText(pugi::xml_node element) const {

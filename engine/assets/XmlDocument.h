@@ -31,6 +31,10 @@ public:
 
     [[noreturn]] void Fail(int line, const std::string& what) const;
     [[noreturn]] void Fail(pugi::xml_node node, const std::string& what) const { Fail(LineOf(node), what); }
+    // A fault the document survives (an asset it names cannot be read): worded and placed as
+    // Fail words it, but recorded as a caught error, so the log, the player and scripts see it
+    // while the rest of the document is read on.
+    void Report(int line, const std::string& what) const;
 
     // Text between child elements is a writing mistake in a document of elements and attributes.
     void RejectText(pugi::xml_node element) const;

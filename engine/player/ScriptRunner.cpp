@@ -168,8 +168,9 @@ int ScriptRunner::Run() {
 void ScriptRunner::EnsureStarted() {
     if (m_started) return;
     m_started = true;
-    if (m_host.beforeFirstFrame) m_host.beforeFirstFrame();
+    // What building the first scene reports belongs to the script's run as much as what follows.
     m_errorMark = CaughtErrors::Count();
+    if (m_host.beforeFirstFrame) m_host.beforeFirstFrame();
 }
 
 // Once the game has asked to quit there are no more frames, as in the window.

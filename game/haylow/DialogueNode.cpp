@@ -84,12 +84,20 @@ private:
         return choices;
     }
 
+    // A picture that is missing or cannot be read costs the node its picture only: the story
+    // still reads and plays on, and the problem is reported where the document names it.
     std::shared_ptr<engine::Sprite> Sprite(pugi::xml_attribute a, pugi::xml_node owner) const {
         const std::string path = a.value();
         if (path.empty()) return nullptr;
-        auto sprite = engine::ResourcesStore::Instance().Load<engine::Sprite>(path);
-        if (!sprite) m_xml.Fail(m_xml.LineOf(a, owner), "Background \"" + path + "\" names no sprite");
-        return sprite;
+        const int line = m_xml.LineOf(a, owner);
+        try {
+            auto sprite = engine::ResourcesStore::Instance().Load<engine::Sprite>(path);
+            if (!sprite) m_xml.Report(line, "Background \"" + path + "\" names no sprite");
+            return sprite;
+        } catch (const engine::ResourceError& e) {
+            m_xml.Report(line, "Background: " + std::string(e.what()));
+            return nullptr;
+        }
     }
 
     DialogueNodeRef Ref(pugi::xml_attribute a) const {

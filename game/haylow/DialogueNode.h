@@ -29,8 +29,9 @@ namespace Haylow {
 // Every attribute is optional: no Dialog is an empty text, no Background shows no picture, no
 // NextDialogue (and no choices) ends the chain. Choices come as none or at least two (left,
 // right; more are never shown). A faulty document raises engine::DocumentError naming the
-// file and the line; a Background that names no sprite is such a fault, while a NextDialogue
-// is followed only when the game gets there (DialogueNodeRef).
+// file and the line. A Background that names no sprite, or one that cannot be read, leaves the
+// node without a picture and is reported (engine::XmlDocument::Report); a NextDialogue is
+// followed only when the game gets there (DialogueNodeRef).
 class DialogueNode : public engine::Asset {
 public:
     // The kind's name, as authoring tools list it.

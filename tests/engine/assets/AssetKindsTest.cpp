@@ -83,6 +83,7 @@ TEST(SvgSize, ComesFromTheRootsWidthAndHeightElseItsViewBox) {
         {R"(width="80" viewBox="0 0 40 30")", 80, 60},
         {R"(height="15" viewBox="0 0 40 30")", 20, 15},
         {R"(width="0.2" height="0.2")", 1, 1},
+        {R"(width="8192" height="8192")", 8192, 8192},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
@@ -152,6 +153,11 @@ TEST_F(AssetKinds, CorruptFilesRaiseAResourceErrorNamingFileAndFault) {
     std::copy_n("opus!!", 6, oggOfAnotherCodec.begin() + 29);
     Bytes oggCutShort = OggVorbis(8000, 1, 10);
     oggCutShort.resize(oggCutShort.size() - 5);
+    Bytes wavWithoutBits = Wav(8000, 1, 8, 1);
+    wavWithoutBits[34] = 0;  // bits per sample, with the block size left as it was
+    std::string manyShapes = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>";
+    while (manyShapes.size() <= ImageHeader::kMaxSvgBytes) manyShapes += "<circle cx='3' cy='3' r='2'/>";
+    manyShapes += "</svg>";
 
     struct Case {
         const char* file;
@@ -164,6 +170,16 @@ TEST_F(AssetKinds, CorruptFilesRaiseAResourceErrorNamingFileAndFault) {
         {"Bad/short.png", Prefix(Png(4, 4), 20), Texture::Kind(), "truncated PNG header"},
         {"Bad/noihdr.png", pngWithoutIhdr, Texture::Kind(), "does not start with an IHDR chunk"},
         {"Bad/empty.png", Png(0, 4), Texture::Kind(), "zero width or height"},
+        {"Bad/huge.png", Png(20000, 20000), Texture::Kind(),
+         "PNG image is 20000 x 20000 pixels, larger than the 8192 x 8192 the engine draws"},
+        {"Bad/tall.png", Png(1, 8193), Texture::Kind(), "PNG image is 1 x 8193 pixels"},
+        {"Bad/wide.jpg", Jpeg(9000, 10), Texture::Kind(), "JPEG image is 9000 x 10 pixels"},
+        {"Bad/vast.svg", Svg(R"(width="1e9" height="10")"), Texture::Kind(), "SVG image is 1000000000 x 10 pixels"},
+        {"Bad/busy.svg", FromText(manyShapes), Texture::Kind(), "bytes, more than the 1048576 the engine reads"},
+        {"Bad/flat.svg", Svg(R"(viewBox="0 0 0 0")"), Texture::Kind(), "no usable width and height nor a viewBox"},
+        {"Bad/nan.svg", Svg(R"(width="nan" height="NaN")"), Texture::Kind(), "no usable width and height"},
+        {"Bad/negative.svg", Svg(R"(width="-4" height="10")"), Texture::Kind(), "zero width or height"},
+        {"Bad/nothing.svg", Bytes{}, Texture::Kind(), "not an SVG image"},
         {"Bad/sprite.png", FromText("GIF89a"), Sprite::Kind(), "not a PNG image"},
         {"Bad/words.jpg", FromText("hello"), Texture::Kind(), "not a JPEG image"},
         {"Bad/noframe.jpg", jpegWithoutFrame, Texture::Kind(), "JPEG image has no frame header"},
@@ -175,6 +191,7 @@ TEST_F(AssetKinds, CorruptFilesRaiseAResourceErrorNamingFileAndFault) {
         {"Bad/header.wav", FromText("RIFF\x04\0\0\0WAVEfmt \x10\0\0\0\1\0"sv), AudioClip::Kind(), "truncated WAV header"},
         {"Bad/nodata.wav", wavWithoutData, AudioClip::Kind(), "WAV file has no data chunk"},
         {"Bad/silent.wav", Wav(8000, 0, 8, 1), AudioClip::Kind(), "WAV header has zero channels"},
+        {"Bad/bitless.wav", wavWithoutBits, AudioClip::Kind(), "WAV header has zero bits per sample"},
         {"Bad/letter.ogg", FromText("hello"), AudioClip::Kind(), "not an Ogg file"},
         {"Bad/opus.ogg", oggOfAnotherCodec, AudioClip::Kind(), "Ogg stream is not Vorbis"},
         {"Bad/clipped.ogg", oggCutShort, AudioClip::Kind(), "truncated Ogg page"},

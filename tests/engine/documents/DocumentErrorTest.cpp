@@ -105,20 +105,6 @@ TEST_F(DocumentErrorTest, EachFaultNamesTheFileTheLineAndWhatIsWrong) {
     }
 }
 
-TEST_F(DocumentErrorTest, AFaultyAssetIsReportedWhereTheDocumentNamesIt) {
-    Put("UI/broken.png", "not an image");
-    Put("Bad/Asset.prefab", InObject("<DocProbe sprite=\"UI/broken\"/>"));
-    try {
-        Store().Load<Template>("Bad/Asset");
-        FAIL() << "no error";
-    } catch (const DocumentError& e) {
-        const std::string message = e.what();
-        EXPECT_EQ(message.rfind("Bad/Asset.prefab:4: field \"sprite\" of kind DocProbe: cannot load ", 0), 0u)
-            << message;
-        EXPECT_NE(message.find("\"UI/broken\""), std::string::npos) << message;
-    }
-}
-
 // Faults only building shows: which class a component reference wants, and what a setter refuses.
 TEST_F(DocumentErrorTest, FaultsFoundWhileBuildingNameTheLineAndLeaveNothing) {
     const std::vector<std::pair<std::string, std::string>> cases = {

@@ -8,7 +8,9 @@
 
 #include "engine/assets/AssetField.h"
 #include "engine/assets/ResourcesStore.h"
+#include "engine/assets/AudioClip.h"
 #include "engine/assets/Sprite.h"
+#include "engine/assets/Template.h"
 #include "engine/assets/TextAsset.h"
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -50,6 +52,9 @@ public:
     engine::Ref<DocPartner> partner;
     std::shared_ptr<engine::Sprite> sprite;
     std::shared_ptr<engine::TextAsset> note;
+    std::shared_ptr<engine::AudioClip> clip;
+    std::shared_ptr<engine::Template> prefab;
+    std::vector<std::shared_ptr<engine::Sprite>> pictures;
     engine::PersistentCall onClick;
     std::vector<int> numbers;
     std::vector<Mood> moods;

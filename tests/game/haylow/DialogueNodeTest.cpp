@@ -7,6 +7,7 @@
 #include "engine/assets/DocumentError.h"
 #include "engine/assets/ResourcesStore.h"
 #include "engine/assets/Sprite.h"
+#include "engine/core/ErrorBoundary.h"
 #include "game/haylow/DialogueNode.h"
 #include "game/haylow/DialogueSystem.h"
 #include "HaylowFixture.h"
@@ -95,8 +96,6 @@ TEST_F(DialogueNodeTest, FaultyDocumentsAreRefusedNamingTheFileTheLineAndTheFaul
         {"<DialogueNode>\n  <SelelctButtons>\n    <DialogButton Text=\"a\"/>\n    <DialogButton/>\n  </SelelctButtons>\n</DialogueNode>",
          "Test/Bad.dialogue:3: unknown attribute \"Text\" of <DialogButton>"},
         {"<DialogueNode>typed here</DialogueNode>", "Test/Bad.dialogue:1: unexpected text in <DialogueNode>"},
-        {"<DialogueNode\n    Background=\"Haylow/Pictures/没有这张\"/>",
-         "Test/Bad.dialogue:2: Background \"Haylow/Pictures/没有这张\" names no sprite"},
         {"<Dialogue/>", "Test/Bad.dialogue"},
         {"<DialogueNode", "Test/Bad.dialogue:1"},
     };
@@ -107,6 +106,30 @@ TEST_F(DialogueNodeTest, FaultyDocumentsAreRefusedNamingTheFileTheLineAndTheFaul
         } catch (const engine::DocumentError& e) {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
+    }
+}
+
+// A picture is the node's to show, not its reason to be: without one the tale still plays.
+TEST_F(DialogueNodeTest, APictureThatCannotBeShownLeavesTheNodeWithoutOneAndIsReported) {
+    Put("Test/Broken.svg", "");
+    struct Case {
+        const char* background;
+        const char* message;
+    } cases[] = {
+        {"Haylow/Pictures/没有这张", "Test/Node.dialogue:2: Background \"Haylow/Pictures/没有这张\" names no sprite"},
+        {"Haylow/../Haylow/Pictures/封面", "Test/Node.dialogue:2: Background \"Haylow/../Haylow/Pictures/封面\" names no sprite"},
+        {"Test/Broken", "Test/Node.dialogue:2: Background: cannot load Texture \"Test/Broken\" from "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.background);
+        const std::size_t before = engine::CaughtErrors::Count();
+        const auto node = DialogueNode::FromText(
+            "<DialogueNode Dialog=\"还在\"\n    Background=\"" + std::string(c.background) + "\"/>", "Test/Node.dialogue");
+        EXPECT_EQ(node->Dialog, "还在");
+        EXPECT_FALSE(node->Background);
+        const auto errors = engine::CaughtErrors::Since(before);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].message.rfind(c.message, 0), 0u) << errors[0].message;
     }
 }
 
