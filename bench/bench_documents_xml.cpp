@@ -15,6 +15,7 @@
 
 #include <pugixml.hpp>
 
+#include "engine/assets/XmlWellFormed.h"
 #include "framework/assets/XmlSerializer.h"
 #include "tests/framework/documents/StoryShapedDocument.h"
 
@@ -104,6 +105,18 @@ void BM_PugixmlParseAndVisit(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlParseAndVisit)->Unit(benchmark::kMillisecond);
 
+// The reader's own check that the text is well-formed XML, which it makes before the parse.
+void BM_WellFormedCheck(benchmark::State& state) {
+    const std::string& text = StoryText();
+    for (auto _ : state) {
+        const auto fault = engine::XmlWellFormed::Check(text);
+        if (fault) state.SkipWithError(fault->problem.c_str());
+        benchmark::DoNotOptimize(fault);
+    }
+    ReportSize(state, PeakOf([&] { benchmark::DoNotOptimize(engine::XmlWellFormed::Check(text)); }));
+}
+BENCHMARK(BM_WellFormedCheck)->Unit(benchmark::kMillisecond);
+
 void BM_ReadStory(benchmark::State& state) {
     const std::string& text = StoryText();
     std::size_t nodes = 0;
@@ -142,6 +155,8 @@ public:
         std::printf("story read time / pugixml parse time: %.2f\n", read->second / parse->second);
         if (visit != m_time.end())
             std::printf("pugixml parse and visit time / pugixml parse time: %.2f\n", visit->second / parse->second);
+        if (const auto check = m_time.find("BM_WellFormedCheck"); check != m_time.end())
+            std::printf("well-formedness check time / pugixml parse time: %.2f\n", check->second / parse->second);
     }
 
 private:

@@ -78,7 +78,6 @@ void DocumentReader::CollectIds(pugi::xml_node parent, int depth) {
 }
 
 void DocumentReader::ReadObject(pugi::xml_node node, int parent) {
-    RejectDuplicateAttributes(node);
     m_xml.RejectText(node);
     const auto index = static_cast<int>(m_doc.m_objects.size());
     Document::ObjectEntry entry;
@@ -148,7 +147,6 @@ void DocumentReader::ReadComponent(pugi::xml_node node) {
     if (!kind) m_xml.Fail(node, "unknown component kind \"" + std::string(node.name()) + "\"");
     if (!kind->create)
         m_xml.Fail(node, "kind " + kind->name + " cannot be made by a document (no default constructor)");
-    RejectDuplicateAttributes(node);
     m_xml.RejectText(node);
 
     Document::ComponentEntry entry;
@@ -230,7 +228,6 @@ void DocumentReader::ReadFieldElement(pugi::xml_node node, const ComponentKind& 
             list.push_back(ReadCall(n, kind, info, element));
             continue;
         }
-        RejectDuplicateAttributes(n);
         m_xml.RejectText(n);
         pugi::xml_attribute value;
         for (pugi::xml_attribute a : n.attributes()) {
@@ -289,7 +286,6 @@ FieldValue DocumentReader::ReadValue(FieldType type, const ComponentKind& kind, 
 
 FieldValue DocumentReader::ReadCall(pugi::xml_node node, const ComponentKind& kind, const FieldInfo& info,
                                     int element) {
-    RejectDuplicateAttributes(node);
     m_xml.RejectText(node);
     PersistentCall call;
     pugi::xml_attribute target;
@@ -326,13 +322,6 @@ void DocumentReader::AddReference(std::string_view text, int element, int line) 
 
 std::string DocumentReader::Where(const ComponentKind& kind, const FieldInfo& info) const {
     return "field \"" + info.name + "\" of kind " + kind.name;
-}
-
-void DocumentReader::RejectDuplicateAttributes(pugi::xml_node node) const {
-    for (pugi::xml_attribute a : node.attributes())
-        for (pugi::xml_attribute b = a.next_attribute(); b; b = b.next_attribute())
-            if (std::string_view(a.name()) == b.name())
-                m_xml.Fail(m_xml.LineOf(b, node), "attribute \"" + std::string(b.name()) + "\" given twice");
 }
 
 }  // namespace engine

@@ -38,7 +38,6 @@ private:
     // Notes the object a "#id" names as a reference of the field being read; "" is none.
     void AddReference(std::string_view text, int element, int line);
     std::string Where(const ComponentKind& kind, const FieldInfo& info) const;
-    void RejectDuplicateAttributes(pugi::xml_node node) const;
 
     XmlDocument m_xml;
     Document m_doc;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/assets/DocumentError.h"
+#include "engine/assets/XmlWellFormed.h"
 #include "engine/core/ErrorBoundary.h"
 
 namespace engine {
@@ -23,6 +24,8 @@ XmlDocument::XmlDocument(std::string_view text, Source source, std::string_view 
     // Parsing rewrites the buffer in place, so the line breaks are noted before it.
     for (std::size_t i = 0; i < m_buffer.size(); ++i)
         if (m_buffer[i] == '\n') m_lineBreaks.push_back(i);
+    if (const auto fault = XmlWellFormed::Check({m_buffer.data(), m_buffer.size()}))
+        Fail(LineAt(m_buffer.data() + fault->offset), "not well-formed XML: " + fault->problem);
     const pugi::xml_parse_result result =
         m_doc.load_buffer_inplace(m_buffer.data(), m_buffer.size(), kParseOptions, pugi::encoding_utf8);
     if (!result) {
@@ -30,13 +33,12 @@ XmlDocument::XmlDocument(std::string_view text, Source source, std::string_view 
             static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(result.offset, 0, std::ssize(m_buffer)));
         Fail(LineAt(m_buffer.data() + offset), std::string("malformed XML: ") + result.description());
     }
-    int elements = 0;
-    for (pugi::xml_node n : m_doc.children())
-        if (n.type() == pugi::node_element) ++elements;
-    if (elements != 1) Fail(1, "a document holds exactly one top element, this one holds " + std::to_string(elements));
     const pugi::xml_node top = root();
     if (rootName != top.name())
         Fail(top, "expected a <" + std::string(rootName) + "> document, found <" + top.name() + ">");
+    if (const pugi::xml_attribute space = top.attribute("xmlns"); *space.value())
+        Fail(top, "expected a <" + std::string(rootName) + "> document of no namespace, found one of the namespace \"" +
+                      space.value() + "\"");
 }
 
 int XmlDocument::LineAt(const char* position) const {

@@ -17,7 +17,8 @@ public:
         std::string shownAs;         // how messages name it: "UI/Panel.prefab", "assets/Scenes/Cat.scene"
     };
 
-    // Throws DocumentError for malformed XML, or when the document element is not `rootName`.
+    // Throws DocumentError for text that is not well-formed XML 1.0 with namespaces, or when the
+    // document element is not `rootName` of no namespace.
     XmlDocument(std::string_view text, Source source, std::string_view rootName);
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;

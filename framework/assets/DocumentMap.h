@@ -124,8 +124,6 @@ struct Codec<V> {
 
     static void ReadAttribute(V& out, const XmlAttributeView& a, pugi::xml_node owner, XmlReadContext& ctx) {
         if (!XmlValue<V>::Parse(a.value, out)) ctx.BadAttribute(a, owner, XmlValue<V>::kExpected);
-        if constexpr (std::is_same_v<V, std::string>)
-            ctx.CheckText(out, a, owner);
     }
     static void WriteAttribute(const V& value, std::string_view name, XmlWriteContext& ctx) {
         if constexpr (std::is_same_v<V, std::string>) {
@@ -141,8 +139,6 @@ struct Codec<V> {
         std::string scratch;
         const std::string_view text = ctx.TextOf(element, scratch);
         if (!XmlValue<V>::Parse(text, out)) ctx.BadText(element, text, XmlValue<V>::kExpected);
-        if constexpr (std::is_same_v<V, std::string>)
-            ctx.CheckText(out, element);
     }
     static void WriteElement(const V& value, std::string_view name, XmlWriteContext& ctx) {
         ctx.Open(name);
@@ -416,18 +412,16 @@ public:
     // Reads the members of `obj` from the element.
     void ReadMembers(T& obj, const XmlReadContext::Element& scope, XmlReadContext& ctx) const {
         const pugi::xml_node element = scope.node();
-        std::uint64_t seen = 0;
+        // The well-formedness check has made sure that no attribute comes twice.
         std::size_t next = 0;
         for (const XmlAttributeView& a : scope) {
             const int i = Find(m_attributes, m_attributeStarts, a.name, next);
             if (i < 0) continue;
             next = static_cast<std::size_t>(i) + 1;
-            if (seen & Bit(i)) ctx.DuplicateAttribute(a, element);
-            seen |= Bit(i);
             m_attributes[static_cast<std::size_t>(i)].read(obj, a, element, ctx);
         }
         // Elements repeat (a list's items), so their search starts at the member found last.
-        seen = 0;
+        std::uint64_t seen = 0;
         std::size_t last = 0;
         for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
             if (child.type() != pugi::node_element) continue;

@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "engine/assets/XmlWellFormed.h"
 #include "framework/assets/XmlDocumentError.h"
-#include "framework/assets/XmlText.h"
 
 namespace Vesk::Basic {
 
@@ -14,8 +14,8 @@ namespace {
 constexpr std::string_view kSchemaInstance = "http://www.w3.org/2001/XMLSchema-instance";
 
 // Comments, processing instructions and the declaration are skipped; a lone blank text is kept,
-// since "<Name> </Name>" holds a string of one blank. As a fragment, text outside the root
-// element stays in the tree, where CheckTopLevel finds it.
+// since "<Name> </Name>" holds a string of one blank. The text is known to be well-formed by
+// then, so as a fragment it parses without the checks of a whole document.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_fragment;
 
 constexpr std::size_t kShownText = 40;
@@ -34,7 +34,7 @@ std::string Shown(std::string_view text) {
     std::string out;
     std::string_view rest = text.substr(0, cut);
     while (!rest.empty()) {
-        const auto fault = FindXmlTextFault(rest);
+        const auto fault = engine::XmlWellFormed::CheckCharacters(rest);
         const std::size_t good = fault ? fault->offset : rest.size();
         for (char c : rest.substr(0, good)) {
             if (c == '\n') out += "\\n";
@@ -73,6 +73,8 @@ XmlReadContext::XmlReadContext(std::string_view text, std::string documentClass,
     m_text = text;
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
         FailAtOffset(0, "the text is UTF-16 (it starts with a UTF-16 byte-order mark); documents are read as UTF-8");
+    if (const auto fault = engine::XmlWellFormed::Check(text))
+        FailAtOffset(fault->offset, "not well-formed XML: " + fault->problem);
 
     m_buffer = std::make_unique_for_overwrite<char[]>(text.size() + 1);
     std::memcpy(m_buffer.get(), text.data(), text.size());
@@ -83,34 +85,13 @@ XmlReadContext::XmlReadContext(std::string_view text, std::string documentClass,
         const auto offset = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(parsed.offset, 0, std::ssize(text)));
         FailAtOffset(offset, std::string("not well-formed XML (") + parsed.description() + ") at " + ShownFrom(text, offset));
     }
-    CheckTopLevel();
     const pugi::xml_node top = root();
     if (m_documentClass != top.name())
         Fail(top, "the root element is \"" + std::string(top.name()) + "\", not \"" + m_documentClass + "\"");
-}
-
-void XmlReadContext::CheckTopLevel() const {
-    bool seenRoot = false;
-    for (pugi::xml_node node = m_doc.first_child(); node; node = node.next_sibling()) {
-        switch (node.type()) {
-            case pugi::node_element:
-                if (seenRoot) Fail(node, "not well-formed XML: a second root element \"" + std::string(node.name()) + "\"");
-                seenRoot = true;
-                break;
-            case pugi::node_pcdata: {
-                // The line of the first letter, not of the line end before it.
-                const char* text = node.value();
-                while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n') ++text;
-                if (*text == '\0') break;
-                Fail(text, node, "not well-formed XML: text outside the root element");
-            }
-            case pugi::node_cdata:
-                Fail(node.value(), node, "not well-formed XML: text outside the root element");
-            default:
-                break;
-        }
-    }
-    if (!seenRoot) FailAtOffset(m_text.size(), "not well-formed XML: there is no root element");
+    // A document class is an element of no namespace; one of a namespace is another thing.
+    if (const pugi::xml_attribute space = top.attribute("xmlns"); *space.value())
+        Fail(top, "the root element \"" + m_documentClass + "\" is in the namespace \"" + Shown(space.value()) +
+                      "\", not in none");
 }
 
 XmlReadContext::Element::Element(XmlReadContext& context, pugi::xml_node element)
@@ -184,20 +165,6 @@ std::string_view XmlReadContext::TextOf(pugi::xml_node element, std::string& scr
     return scratch;
 }
 
-void XmlReadContext::CheckText(std::string_view value, const XmlAttributeView& attribute, pugi::xml_node owner) const {
-    const auto fault = FindXmlTextFault(value);
-    if (!fault) return;
-    Fail(attribute.value, owner,
-         "attribute \"" + std::string(attribute.name) + "\" of element \"" + owner.name() + "\" holds " +
-             fault->problem);
-}
-
-void XmlReadContext::CheckText(std::string_view value, pugi::xml_node element) const {
-    const auto fault = FindXmlTextFault(value);
-    if (!fault) return;
-    Fail(element, "element \"" + std::string(element.name()) + "\" holds " + fault->problem);
-}
-
 void XmlReadContext::BadAttribute(const XmlAttributeView& attribute, pugi::xml_node owner, std::string_view expected) const {
     Fail(attribute.value, owner,
          "attribute \"" + std::string(attribute.name) + "\" of element \"" + owner.name() + "\" is \"" +
@@ -216,12 +183,6 @@ void XmlReadContext::UnknownType(pugi::xml_node element, const char* type, std::
                           " is abstract");
     Fail(element, "element \"" + name + "\" has xsi:type \"" + Shown(type) + "\", which names neither " +
                       std::string(declaredClass) + " nor a class derived from it");
-}
-
-void XmlReadContext::DuplicateAttribute(const XmlAttributeView& attribute, pugi::xml_node owner) const {
-    Fail(attribute.name, owner,
-         "not well-formed XML: attribute \"" + std::string(attribute.name) + "\" appears twice in element \"" +
-             owner.name() + "\"");
 }
 
 bool XmlReadContext::InBuffer(const char* p) const {

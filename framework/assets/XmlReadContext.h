@@ -24,10 +24,8 @@ public:
     static constexpr int kMaxDepth = 256;
 
     // Parses `text`: UTF-8, with or without a byte-order mark, any line ends, whatever encoding
-    // the declaration names. Refuses text that is not well-formed XML and a root element not
-    // named `documentClass`. Whether the text is UTF-8 is checked where it matters, in the
-    // strings a document class takes from it (see CheckText): bytes elsewhere that are not
-    // UTF-8 can only be in names no member has, or in what is ignored.
+    // the declaration names. Refuses text that is not well-formed XML 1.0 with namespaces
+    // (engine::XmlWellFormed), and a root element not named `documentClass` or in a namespace.
     XmlReadContext(std::string_view text, std::string documentClass, std::string source);
     XmlReadContext(const XmlReadContext&) = delete;
     XmlReadContext& operator=(const XmlReadContext&) = delete;
@@ -75,11 +73,6 @@ public:
     // document when the element holds one piece, into `scratch` otherwise.
     std::string_view TextOf(pugi::xml_node element, std::string& scratch) const;
 
-    // Refuses a string taken from an attribute or an element's text that is not UTF-8 or holds
-    // characters XML cannot carry (written so, or as character references such as "&#1;").
-    void CheckText(std::string_view value, const XmlAttributeView& attribute, pugi::xml_node owner) const;
-    void CheckText(std::string_view value, pugi::xml_node element) const;
-
     // Where `at` (a node's name or value) stands in the text, in bytes from its start (after a
     // byte-order mark); npos when it does not point into the text.
     std::size_t OffsetOf(const char* at) const;
@@ -87,7 +80,6 @@ public:
     [[noreturn]] void BadAttribute(const XmlAttributeView& attribute, pugi::xml_node owner, std::string_view expected) const;
     [[noreturn]] void BadText(pugi::xml_node element, std::string_view text, std::string_view expected) const;
     [[noreturn]] void UnknownType(pugi::xml_node element, const char* type, std::string_view declaredClass) const;
-    [[noreturn]] void DuplicateAttribute(const XmlAttributeView& attribute, pugi::xml_node owner) const;
 
     // `at` points into the parsed text (a node's name or value); `fallback` stands in when it
     // does not, such as for an empty value kept outside the text.
@@ -100,7 +92,6 @@ private:
     [[noreturn]] void FailAtOffset(std::size_t offset, const std::string& detail) const;
     int LineAt(std::size_t offset) const;
     bool InBuffer(const char* p) const;
-    void CheckTopLevel() const;
 
     std::string m_documentClass;
     std::string m_source;

@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "framework/assets/XmlDocumentError.h"
-#include "framework/assets/XmlText.h"
+#include "engine/assets/XmlWellFormed.h"
 
 namespace Vesk::Basic {
 
@@ -92,7 +92,7 @@ void XmlWriteContext::Close() {
 }
 
 void XmlWriteContext::CheckText(std::string_view value, std::string_view member) const {
-    const auto fault = FindXmlTextFault(value);
+    const auto fault = engine::XmlWellFormed::CheckCharacters(value);
     if (!fault) return;
     Fail("member \"" + std::string(member) + "\" holds " + fault->problem + " (at byte " +
          std::to_string(fault->offset) + ")");

@@ -1,7 +1,6 @@
 #include "game/haylow/DialogueNode.h"
 
 #include <algorithm>
-#include <set>
 
 #include "engine/assets/ResourcesStore.h"
 #include "engine/assets/Sprite.h"
@@ -44,16 +43,15 @@ public:
     }
 
 private:
-    // The element's attributes, each checked against the names it may have and for repeats.
+    // The element's attributes, each checked against the names it may have (the document is
+    // well-formed, so none comes twice).
     std::vector<pugi::xml_attribute> Attributes(pugi::xml_node element, std::initializer_list<std::string_view> allowed) const {
         std::vector<pugi::xml_attribute> out;
-        std::set<std::string_view> seen;
         for (pugi::xml_attribute a : element.attributes()) {
             const std::string_view name = a.name();
             const int line = m_xml.LineOf(a, element);
             if (std::find(allowed.begin(), allowed.end(), name) == allowed.end())
                 m_xml.Fail(line, "unknown attribute \"" + std::string(name) + "\" of <" + element.name() + ">");
-            if (!seen.insert(name).second) m_xml.Fail(line, "attribute \"" + std::string(name) + "\" is given twice");
             out.push_back(a);
         }
         return out;

@@ -23,10 +23,13 @@ std::string InObject(std::string_view body) {
 }
 
 const std::vector<BadDocument> kBadDocuments = {
-    {"<Template>\n<Object>\n</Template>", 3, "malformed XML"},
-    {"", 1, "malformed XML"},
+    {"<Template>\n<Object>\n</Template>", 3,
+     "not well-formed XML: the end tag </Template> does not close the open element <Object>"},
+    {"", 1, "not well-formed XML: there is no root element"},
     {"<Scene/>", 1, "expected a <Template> document, found <Scene>"},
-    {"<Template/>\n<Template/>", 1, "exactly one top element, this one holds 2"},
+    {"<Template/>\n<Template/>", 2, "not well-formed XML: a second root element <Template>"},
+    {"<Template xmlns=\"urn:other\"><Object/></Template>", 1,
+     "expected a <Template> document of no namespace, found one of the namespace \"urn:other\""},
     {"<Template>\n</Template>", 1, "a template holds exactly one top <Object>; this one holds none"},
     {"<Template>\n<Object/>\n<Object/>\n</Template>", 3, "this is a second one"},
     {"<Template version=\"2\"><Object/></Template>", 1, "unknown attribute \"version\" of <Template>"},
@@ -50,7 +53,7 @@ const std::vector<BadDocument> kBadDocuments = {
     {InObject("<DocProbe tint=\"#GG0000\"/>"), 4, "\"#GG0000\" is not a colour"},
     {InObject("<DocProbe other=\"a\"/>"), 4, "\"a\" is not a reference \"#id\""},
     {InObject("<DocProbe partner=\"#nope\"/>"), 4, "\"#nope\" names no object of the document"},
-    {InObject("<DocProbe count=\"1\" count=\"2\"/>"), 4, "attribute \"count\" given twice"},
+    {InObject("<DocProbe count=\"1\" count=\"2\"/>"), 4, "attribute \"count\" appears twice in element <DocProbe>"},
     {InObject("<DocProbe numbers=\"1 2\"/>"), 4,
      "field \"numbers\" of kind DocProbe is a list: write it as a child element <numbers>"},
     {InObject("<DocProbe><count/></DocProbe>"), 4,

@@ -138,7 +138,7 @@ TEST_F(SceneDocumentsTest, AFaultyBuildListIsRefusedAndTheInstalledOneStays) {
         {"<BuildList>\n<Scene name=\"Cat\" readFrames=\"0\"/>\n</BuildList>",
          "assets/Scenes/BuildList.xml:2: readFrames: \"0\" is not a whole number of at least 1"},
         {"<Scenes/>", "assets/Scenes/BuildList.xml:1: expected a <BuildList> document, found <Scenes>"},
-        {"<BuildList>\n<Scene name=\"Cat\">", "assets/Scenes/BuildList.xml:2: malformed XML"},
+        {"<BuildList>\n<Scene name=\"Cat\">", "assets/Scenes/BuildList.xml:2: not well-formed XML: the text ends inside element <Scene>"},
     };
     for (const BadBuildList& bad : cases) {
         SCOPED_TRACE(bad.text);

@@ -170,7 +170,7 @@ TEST_F(TextSystemTest, AMissingOrFaultyPersistentFileFailsWithItsError) {
     WriteFile(faulty, "<Settings>\n  <Name>x</Nam>\n</Settings>");
     EXPECT_EQ(Message([&] { TextSystem::ReadFromPersistentPath<sample::Settings>(faulty.string()); }),
               "XML document Settings (" + faulty.string() +
-                  "), line 2: not well-formed XML (Start-end tags mismatch) at \"Nam>\"");
+                  "), line 2: not well-formed XML: the end tag </Nam> does not close the open element <Name>");
 }
 
 class StreamingTest : public DocumentsTest {

@@ -72,7 +72,7 @@ TEST_F(UserSystemTest, AFaultyFileLaterKeepsTheRecordAsItWas) {
 TEST_F(UserSystemTest, AFaultyFileAtFirstUseMakesEveryUseFailAndIsNeverOverwritten) {
     WriteFile(SaveFile(), "<UserData>");
     const std::string message =
-        "XML document UserData (" + SaveFile().string() + "), line 1: not well-formed XML (Start-end tags mismatch) at \">\"";
+        "XML document UserData (" + SaveFile().string() + "), line 1: not well-formed XML: the text ends inside element <UserData>";
     for (int attempt = 0; attempt < 2; ++attempt) {
         try {
             UserSystem::Save();

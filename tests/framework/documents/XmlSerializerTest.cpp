@@ -388,17 +388,24 @@ INSTANTIATE_TEST_SUITE_P(
     Faults, XmlSerializerRefuses,
     ::testing::Values(
         Malformed{"unclosed element", "<SceneNodeFile>\n  <SceneNodeList Index=\"1\">\n</SceneNodeFile>",
-                  "line 3: not well-formed XML (Start-end tags mismatch) at \"SceneNodeFile>\""},
+                  "line 3: not well-formed XML: the end tag </SceneNodeFile> does not close the open element "
+                  "<SceneNodeList>"},
         Malformed{"cut off", "<SceneNodeFile>\r\n<SceneNodeList",
-                  "line 2: not well-formed XML (Error parsing start element tag) at \"t\""},
+                  "line 2: not well-formed XML: the start tag of <SceneNodeList> does not end"},
         Malformed{"empty", "", "line 1: not well-formed XML: there is no root element"},
         Malformed{"blanks only", " \n ", "line 2: not well-formed XML: there is no root element"},
         Malformed{"two roots", "<SceneNodeFile/>\n<SceneNodeFile/>",
-                  "line 2: not well-formed XML: a second root element \"SceneNodeFile\""},
-        Malformed{"text outside", "<SceneNodeFile/>\nmore", "line 2: not well-formed XML: text outside the root element"},
+                  "line 2: not well-formed XML: a second root element <SceneNodeFile>"},
+        Malformed{"text outside", "<SceneNodeFile/>\nmore", "line 2: not well-formed XML: text after the root element"},
         Malformed{"twice the same attribute", "<SceneNodeFile>\n<SceneNodeList Index=\"1\" Index=\"2\"/></SceneNodeFile>",
-                  "line 2: not well-formed XML: attribute \"Index\" appears twice in element \"SceneNodeList\""},
+                  "line 2: not well-formed XML: attribute \"Index\" appears twice in element <SceneNodeList>"},
         Malformed{"another root", "<SceneNodes/>", "line 1: the root element is \"SceneNodes\", not \"SceneNodeFile\""},
+        Malformed{"a root of another namespace", "<SceneNodeFile\n xmlns=\"urn:other\"/>",
+                  "line 1: the root element \"SceneNodeFile\" is in the namespace \"urn:other\", not in none"},
+        Malformed{"an undeclared prefix", "<SceneNodeFile>\n<SceneNodeList xsi:type=\"SceneTimeNode\"/></SceneNodeFile>",
+                  "line 2: not well-formed XML: the namespace prefix \"xsi\" of attribute \"xsi:type\" is not declared"},
+        Malformed{"a lone ampersand", "<SceneNodeFile>\n<SceneNodeList>\n<A>马上出门 & 去找</A></SceneNodeList></SceneNodeFile>",
+                  "line 3: not well-formed XML: a \"&\" that starts no reference (write \"&amp;\")"},
         Malformed{"UTF-16 bytes", std::string("\xFF\xFE<\0S\0", 6),
                   "line 1: the text is UTF-16 (it starts with a UTF-16 byte-order mark); documents are read as UTF-8"},
         Malformed{"unknown xsi:type",
@@ -426,15 +433,16 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"bytes that are not UTF-8",
                   "<SceneNodeFile xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">\n"
                   "<SceneNodeList xsi:type=\"SceneTimeNode\" DialogText=\"ab\xC3(\"/></SceneNodeFile>",
-                  "line 2: attribute \"DialogText\" of element \"SceneNodeList\" holds bytes C3 28, which are not UTF-8"},
+                  "line 2: not well-formed XML: attribute \"DialogText\" of element <SceneNodeList> holds bytes C3 28, "
+                  "which are not UTF-8"},
         Malformed{"a character XML cannot carry",
                   "<SceneNodeFile xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">"
                   "<SceneNodeList xsi:type=\"SceneStartNode\">\n<SelectCharacterNames>a&#1;</SelectCharacterNames>"
                   "</SceneNodeList></SceneNodeFile>",
-                  "line 2: element \"SelectCharacterNames\" holds U+0001, which XML cannot carry"},
-        Malformed{"a number shown with its bad bytes", "<SceneNodeFile><SceneNodeList Index=\"1\xC3\"/></SceneNodeFile>",
-                  "line 1: attribute \"Index\" of element \"SceneNodeList\" is \"1\\xC3\", which is not an integer of 32 "
-                  "bits"}),
+                  "line 2: not well-formed XML: the character reference \"&#1;\" names a character XML cannot carry"},
+        Malformed{"bad bytes in a number", "<SceneNodeFile><SceneNodeList Index=\"1\xC3\"/></SceneNodeFile>",
+                  "line 1: not well-formed XML: attribute \"Index\" of element <SceneNodeList> holds bytes C3 22, which are "
+                  "not UTF-8"}),
     [](const ::testing::TestParamInfo<Malformed>& param) { return "Fault" + std::to_string(param.index); });
 
 struct Twice {

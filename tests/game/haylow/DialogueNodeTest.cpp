@@ -84,7 +84,7 @@ TEST_F(DialogueNodeTest, FaultyDocumentsAreRefusedNamingTheFileTheLineAndTheFaul
         const char* message;
     } cases[] = {
         {"<DialogueNode Dialg=\"x\"/>", "Test/Bad.dialogue:1: unknown attribute \"Dialg\" of <DialogueNode>"},
-        {"<DialogueNode Dialog=\"x\" Dialog=\"y\"/>", "Test/Bad.dialogue:1: attribute \"Dialog\" is given twice"},
+        {"<DialogueNode Dialog=\"x\" Dialog=\"y\"/>", "Test/Bad.dialogue:1: not well-formed XML: attribute \"Dialog\" appears twice in element <DialogueNode>"},
         {"<DialogueNode>\n  <Choices/>\n</DialogueNode>",
          "Test/Bad.dialogue:2: unknown element <Choices> in <DialogueNode>; expected <SelelctButtons>"},
         {"<DialogueNode>\n  <SelelctButtons>\n    <DialogButton ButtonText=\"只有一个\"/>\n  </SelelctButtons>\n</DialogueNode>",

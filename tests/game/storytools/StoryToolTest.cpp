@@ -139,6 +139,8 @@ TEST_F(StoryToolTest, ExitStatusTwoWhenItCannotCheck) {
     const std::string clean = Story({Start(1, 1), End(1, 0), End(1, 1)});
     Put("broken.xml", storytools_test::Story({Start(1, 1), "<SceneNodeList Index=\"x\" MainCharacterNumber=\"1\" />"}));
     Put("bare/Resources/Images/a.svg", kImage);
+    Put("markup.xml", storytools_test::Story({Start(1, 1), End(1, 0), End(2, 1),
+                                              Dialogue(1, 1, {Choice("马上出门 & 去找 <快>", 2), Choice("留", 2)})}));
     struct Case {
         std::vector<std::string> args;
         std::string err;  // the start of standard error
@@ -147,6 +149,9 @@ TEST_F(StoryToolTest, ExitStatusTwoWhenItCannotCheck) {
         {{"check", "--assets", Assets(), PathOf("none.xml")}, PathOf("none.xml") + ": cannot open the file: "},
         {{"check", "--assets", Assets(), PathOf("broken.xml")},
          PathOf("broken.xml") + ":4: node (x, 1): the file does not read as a story: "},
+        {{"check", "--assets", Assets(), PathOf("markup.xml")},
+         PathOf("markup.xml") + ":6: node (1, 1): the file does not read as a story: not well-formed XML: a \"&\" that "
+                                "starts no reference (write \"&amp;\")\n"},
         {{"check", "--assets", PathOf("nowhere"), clean}, "vesk story check: the assets folder " + PathOf("nowhere")},
         {{"check", "--assets", PathOf("bare"), clean},
          "vesk story check: cannot count the story panel's choice buttons: the resources store has no story panel "
