@@ -1,6 +1,7 @@
 #include "engine/core/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/core/Component.h"
@@ -128,10 +129,13 @@ void Engine::RemoveSystem(FrameSystem* system) {
 
 void Engine::Tick(double seconds) {
     Clock& k = m_clock;
-    const double frame = std::clamp(seconds, 0.0, static_cast<double>(k.maxDelta));
-    k.unscaledDelta = static_cast<float>(frame);
+    // A stalled frame counts as at most maxDelta of game time, so the game does not leap ahead;
+    // unscaled time counts the real time that passed.
+    const double passed = std::isfinite(seconds) && seconds > 0 ? seconds : 0.0;
+    const double frame = std::min(passed, static_cast<double>(k.maxDelta));
+    k.unscaledDelta = static_cast<float>(passed);
     k.delta = static_cast<float>(frame * k.timeScale);
-    k.unscaledTime += frame;
+    k.unscaledTime += passed;
     k.time += frame * k.timeScale;
     ++k.frame;
 

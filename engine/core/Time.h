@@ -16,7 +16,8 @@ public:
     static double time();
     static double unscaledTime();
     static double fixedTime();
-    // The longest frame the engine accounts for; a longer one (a stall) counts as this long.
+    // The longest frame game time accounts for; a longer one (a stall) counts as this long in
+    // game time, while unscaled time counts all of it.
     static float maximumDeltaTime();
     static void SetMaximumDeltaTime(float seconds);
     static long long frameCount();

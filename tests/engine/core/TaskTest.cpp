@@ -240,16 +240,22 @@ TEST_F(TaskTest, PhysicsStepsFollowScaledTimeWithABoundPerFrame) {
     EXPECT_EQ(p->steps, 53);
 }
 
-TEST_F(TaskTest, AFrameLongerThanTheMaximumCountsAsTheMaximum) {
+// A stall counts as the maximum in game time, so the game does not leap; unscaled time counts
+// the real time that passed, so a wait in it ends when it should.
+TEST_F(TaskTest, AFrameLongerThanTheMaximumCountsAsTheMaximumInGameTimeOnly) {
+    host->StartTask(WaitReal(s, 1.0f));
+    Frame(2.0);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f / 3.0f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 2.0f);
+    EXPECT_EQ(s.seen, (std::vector<std::string>{"real@" + std::to_string(Time::frameCount())}));
     Time::SetMaximumDeltaTime(0.1f);
-    Frame(5.0);
-    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.1f);
-    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.1f);
     Time::SetTimeScale(0.5f);
-    Frame(0.05);
-    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.025f);
-    EXPECT_NEAR(Time::time(), 0.125, 1e-6);
-    EXPECT_NEAR(Time::unscaledTime(), 0.15, 1e-6);
+    Frame(5.0);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.05f);
+    EXPECT_NEAR(Time::time(), 1.0 / 3.0 + 0.05, 1e-6);
+    EXPECT_NEAR(Time::unscaledTime(), 7.0, 1e-6);
+    Frame(-1.0);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.0f);
     EXPECT_THROW(Time::SetTimeScale(-1), std::invalid_argument);
 }
 

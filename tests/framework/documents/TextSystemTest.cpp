@@ -3,6 +3,7 @@
 // frames, through the game manager), and the base loader's defaults.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -132,7 +133,7 @@ TEST_F(TextSystemTest, AFailedWriteLeavesTheOldFileAsItWasAndNothingBesideIt) {
 
     EXPECT_EQ(Message([&] { TextSystem::WriteToPersistentPath((Persistent() / "folder").string(), sample::Settings{}); }),
               "cannot write the file \"" + (Persistent() / "folder").string() +
-                  "\" (putting it in place of the old one): Is a directory");
+                  "\" (it is a folder, not a regular file): Is a directory");
     EXPECT_EQ(Message([&] {
                   TextSystem::WriteToPersistentPath((Persistent() / "missing" / "x.xml").string(), sample::Settings{});
               }),
@@ -143,6 +144,26 @@ TEST_F(TextSystemTest, AFailedWriteLeavesTheOldFileAsItWasAndNothingBesideIt) {
     EXPECT_EQ(ReadFile(file), kSettings);
     EXPECT_EQ(Listing(Persistent()), (std::vector<std::string>{"folder", "settings.xml"}));
     EXPECT_TRUE(std::filesystem::is_empty(Persistent() / "folder"));
+}
+
+// A rename would put a regular file in the place of a pipe or a device, and leave the other
+// names of a hard-linked file with the old content.
+TEST_F(TextSystemTest, WhatIsNoRegularFileIsRefusedAndAHardLinkedFileIsWrittenInPlace) {
+    const std::filesystem::path pipe = Persistent() / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(Message([&] { TextSystem::WriteToPersistentPath(pipe.string(), sample::Settings{}); }),
+              "cannot write the file \"" + pipe.string() + "\" (it is a named pipe, not a regular file): Operation not supported");
+    EXPECT_EQ(std::filesystem::status(pipe).type(), std::filesystem::file_type::fifo);
+
+    const std::filesystem::path file = Persistent() / "settings.xml";
+    const std::filesystem::path other = Persistent() / "other-name.xml";
+    WriteFile(file, kSettings + std::string(100, ' '));
+    std::filesystem::create_hard_link(file, other);
+    ASSERT_TRUE(TextSystem::WriteToPersistentPath(file.string(), sample::Settings{3, "both names"}));
+    EXPECT_EQ(TextSystem::ReadFromPersistentPath<sample::Settings>(other.string())->Name, "both names");
+    EXPECT_EQ(ReadFile(other), ReadFile(file));
+    EXPECT_EQ(std::filesystem::hard_link_count(file), 2u);
+    EXPECT_EQ(Listing(Persistent()), (std::vector<std::string>{"other-name.xml", "pipe", "settings.xml"}));
 }
 
 TEST_F(TextSystemTest, WritingThroughASymbolicLinkReplacesTheFileItNamesAndKeepsItsMode) {
