@@ -19,6 +19,7 @@ GameObject* GameObject::Create(std::string name, Transform* parent) {
     Engine& engine = Engine::Current();
     auto owned = std::unique_ptr<GameObject>(new GameObject(std::move(name)));
     GameObject* go = owned.get();
+    ++s_creations;
     if (engine.m_constructionDepth > 0) {
         go->m_constructing = true;
         engine.m_constructed.emplace_back(go);

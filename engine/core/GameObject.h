@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +22,8 @@ public:
     // Makes an object at the root of the active scene, or as the last child of `parent`
     // (keeping local placement), and runs its lifecycle at once.
     static GameObject* Create(std::string name, Transform* parent = nullptr);
+    // How many objects were created in this process: a change says a scene or template came in.
+    static std::uint64_t creations() { return s_creations; }
     ~GameObject() override;
 
     const std::string& name() const { return m_name; }
@@ -153,6 +156,7 @@ private:
     bool m_constructing = false;
     bool m_destroying = false;
     bool m_destroyQueued = false;
+    static inline std::uint64_t s_creations = 0;
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/render/CanvasRenderer.h"
 
+#include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/GraphicCommands.h"
 #include "engine/render/Presenter.h"
@@ -10,6 +11,21 @@
 
 namespace engine {
 
+namespace {
+
+// The UI places graphics on engine::Platform's screen; the window keeps that equal to the
+// drawing area, but a headless run may draw at another size.
+GraphicCommands::Mapping ToPixels(const FrameDescription& frame) {
+    GraphicCommands::Mapping toPixels;
+    if (Platform::screenWidth() > 0 && Platform::screenHeight() > 0) {
+        toPixels.x = static_cast<float>(frame.width) / static_cast<float>(Platform::screenWidth());
+        toPixels.y = static_cast<float>(frame.height) / static_cast<float>(Platform::screenHeight());
+    }
+    return toPixels;
+}
+
+}  // namespace
+
 CanvasRenderer::CanvasRenderer(Presenter& presenter) : m_presenter(presenter) {}
 
 FrameDescription CanvasRenderer::Describe() const {
@@ -18,13 +34,7 @@ FrameDescription CanvasRenderer::Describe() const {
     frame.height = m_presenter.height();
     if (const Camera* camera = Camera::main()) frame.clear = camera->backgroundColor();
 
-    // The UI places graphics on engine::Platform's screen; the window keeps that equal to the
-    // drawing area, but a headless run may draw at another size.
-    GraphicCommands::Mapping toPixels;
-    if (Platform::screenWidth() > 0 && Platform::screenHeight() > 0) {
-        toPixels.x = static_cast<float>(frame.width) / static_cast<float>(Platform::screenWidth());
-        toPixels.y = static_cast<float>(frame.height) / static_cast<float>(Platform::screenHeight());
-    }
+    const GraphicCommands::Mapping toPixels = ToPixels(frame);
     for (const UIDrawItem& item : UIDrawList::Build()) {
         if (item.color.a <= 0.0f) continue;
         if (const auto* image = dynamic_cast<const Image*>(item.graphic)) {
@@ -36,8 +46,26 @@ FrameDescription CanvasRenderer::Describe() const {
     return frame;
 }
 
+void CanvasRenderer::PrepareAhead(const FrameDescription& frame) {
+    if (GameObject::creations() == m_preparedAt) return;
+    m_preparedAt = GameObject::creations();
+    const auto prepare = [&](const std::vector<DrawCommand>& commands) {
+        for (const DrawCommand& c : commands)
+            if (const auto* quad = std::get_if<QuadDraw>(&c.shape))
+                if (quad->texture) m_presenter.Prepare(quad->texture, quad->source, quad->dest);
+    };
+    prepare(frame.commands);
+    const GraphicCommands::Mapping toPixels = ToPixels(frame);
+    std::vector<DrawCommand> hidden;
+    for (const UIDrawItem& item : UIDrawList::BuildWithHidden())
+        if (const auto* image = dynamic_cast<const Image*>(item.graphic))
+            GraphicCommands::ForImage(*image, item, toPixels, hidden);
+    prepare(hidden);
+}
+
 void CanvasRenderer::Draw() {
     FrameDescription frame = Describe();
+    PrepareAhead(frame);
     // Asked every frame, so a loss is noticed (and cleared) whether or not the frame changed.
     const bool lost = m_presenter.TakeContentLost();
     m_changed = lost || !m_hasLast || frame != m_last;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 
 #include "engine/core/Engine.h"
 #include "engine/render/DrawCommand.h"
@@ -15,6 +16,11 @@ class Presenter;
 // costs next to nothing. The program's loop registers it with Engine::AddSystem, and, since
 // an unchanged frame returns at once even under vsync, sleeps out the frame itself whenever
 // frameChanged() is false.
+//
+// When objects were created since the last frame (a scene loaded, a template instantiated), it
+// first asks the presenter to prepare every picture the loaded scenes may show, inactive objects
+// included: the shown ones first, so the workers help with the frame about to be drawn, then the
+// hidden ones, so the screen a later click shows finds them ready.
 class CanvasRenderer final : public FrameSystem {
 public:
     // The presenter must outlive the renderer.
@@ -31,7 +37,10 @@ public:
     const FrameDescription& lastFrame() const { return m_last; }
 
 private:
+    void PrepareAhead(const FrameDescription& frame);
+
     Presenter& m_presenter;
+    std::uint64_t m_preparedAt = 0;
     FrameDescription m_last;
     bool m_hasLast = false;
     bool m_changed = false;

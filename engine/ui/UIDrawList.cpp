@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
@@ -44,7 +45,7 @@ Color TintFor(const Graphic& g) {
 
 class Builder {
 public:
-    explicit Builder(std::vector<UIDrawItem>& out) : m_out(out) {}
+    Builder(std::vector<UIDrawItem>& out, bool withHidden) : m_out(out), m_withHidden(withHidden) {}
 
     void AddLayer(Canvas& canvas) {
         GameObject& go = canvas.gameObject();
@@ -67,8 +68,8 @@ private:
         if (HasLiveMask(go)) clip = Clip(clip, screen);
         for (const auto& c : go.components()) {
             auto* g = dynamic_cast<Graphic*>(c.get());
-            if (!g || !g->isActiveAndEnabled()) continue;
-            if (clip && !clip->Overlaps(screen)) continue;
+            if (!g || !(m_withHidden || g->isActiveAndEnabled())) continue;
+            if (clip && !m_withHidden && !clip->Overlaps(screen)) continue;
             Color color = g->color() * TintFor(*g);
             color.a *= CanvasGroup::EffectiveAlpha(go);
             m_out.push_back({g, canvas, screen, clip, color, m_scale});
@@ -76,10 +77,11 @@ private:
         Transform& t = go.transform();
         for (std::size_t i = 0; i < t.childCount(); ++i) {
             GameObject& child = t.GetChild(i).gameObject();
-            if (!child.activeInHierarchy()) continue;
+            if (!m_withHidden && !child.activeInHierarchy()) continue;
             Canvas* childCanvas = child.GetComponent<Canvas>();
             // A disabled canvas hides what it holds; a self-sorting one is drawn as its own layer.
-            if (childCanvas && (!childCanvas->isActiveAndEnabled() || childCanvas->overrideSorting())) continue;
+            if (childCanvas && !m_withHidden && !childCanvas->isActiveAndEnabled()) continue;
+            if (childCanvas && childCanvas->overrideSorting()) continue;
             const RectTransform* rt = child.GetComponent<RectTransform>();
             Walk(child, rt ? rt->PlaceIn(placement) : placement, clip, childCanvas ? childCanvas : canvas);
         }
@@ -90,20 +92,31 @@ private:
     }
 
     std::vector<UIDrawItem>& m_out;
+    bool m_withHidden;
     float m_scale = 1.0f;
     float m_screenHeight = 0.0f;
 };
 
 }  // namespace
 
-std::vector<UIDrawItem> UIDrawList::Build() {
+std::vector<UIDrawItem> UIDrawList::Build() { return Build(false); }
+
+std::vector<UIDrawItem> UIDrawList::BuildWithHidden() { return Build(true); }
+
+std::vector<UIDrawItem> UIDrawList::Build(bool withHidden) {
     std::vector<Layer> layers;
-    GameObject::ForEachActive([&](GameObject& go) {
+    const auto addLayers = [&](GameObject& go) {
         for (Canvas* c : go.GetComponents<Canvas>())
-            if (DrawsAsLayer(*c))
+            if (withHidden ? (c->isRootCanvas() || c->overrideSorting()) : DrawsAsLayer(*c))
                 layers.push_back({c, c->renderMode() == RenderMode::ScreenSpaceOverlay, c->sortingOrder(), layers.size()});
         return true;
-    });
+    };
+    if (withHidden) {
+        for (Scene* scene : SceneManager::LoadedScenes())
+            for (GameObject* root : scene->GetRootGameObjects()) root->Visit(true, addLayers);
+    } else {
+        GameObject::ForEachActive(addLayers);
+    }
     std::sort(layers.begin(), layers.end(), [](const Layer& a, const Layer& b) {
         if (a.overlay != b.overlay) return !a.overlay;
         if (a.order != b.order) return a.order < b.order;
@@ -111,7 +124,7 @@ std::vector<UIDrawItem> UIDrawList::Build() {
     });
 
     std::vector<UIDrawItem> out;
-    Builder builder(out);
+    Builder builder(out, withHidden);
     for (const Layer& layer : layers) builder.AddLayer(*layer.canvas);
     return out;
 }

@@ -30,6 +30,12 @@ struct UIDrawItem {
 class UIDrawList {
 public:
     static std::vector<UIDrawItem> Build();
+    // Every graphic of the loaded scenes, inactive and masked ones too, placed where it would be
+    // shown: what a screen may show later, so its pictures can be made ready before.
+    static std::vector<UIDrawItem> BuildWithHidden();
+
+private:
+    static std::vector<UIDrawItem> Build(bool withHidden);
 };
 
 }  // namespace engine

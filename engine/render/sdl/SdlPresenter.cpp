@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -59,9 +60,18 @@ bool IsSoftware(SDL_Renderer* renderer) {
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
+// A window's presenter keeps rasters between runs in the user's cache folder; a headless one
+// (tests, scripted runs) only in a folder it is given, so its runs leave nothing behind.
+std::unique_ptr<RasterDiskCache> MakeDiskCache(bool window) {
+    const char* given = std::getenv("VESK_RASTER_CACHE");
+    if (!window && !(given && *given)) return nullptr;
+    const std::optional<std::filesystem::path> folder = RasterDiskCache::DefaultFolder();
+    return folder ? std::make_unique<RasterDiskCache>(*folder) : nullptr;
+}
+
 }  // namespace
 
-std::unique_ptr<SdlPresenter> SdlPresenter::Headless(int width, int height) {
+std::unique_ptr<SdlPresenter> SdlPresenter::Headless(int width, int height, int rasterThreads) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("a headless drawing area needs a positive size, not " + std::to_string(width) + "x" +
                                     std::to_string(height));
@@ -70,12 +80,14 @@ std::unique_ptr<SdlPresenter> SdlPresenter::Headless(int width, int height) {
     RendererPtr renderer(SDL_CreateSoftwareRenderer(target.get()));
     if (!renderer) throw SdlError("cannot make a software renderer");
     SDL_Renderer* raw = renderer.get();
-    return std::unique_ptr<SdlPresenter>(new SdlPresenter(nullptr, std::move(target), std::move(renderer), raw));
+    return std::unique_ptr<SdlPresenter>(new SdlPresenter(nullptr, std::move(target), std::move(renderer), raw, rasterThreads));
 }
 
-SdlPresenter::SdlPresenter(Window& window) : SdlPresenter(&window, nullptr, nullptr, window.renderer()) {}
+SdlPresenter::SdlPresenter(Window& window)
+    : SdlPresenter(&window, nullptr, nullptr, window.renderer(), RasterPool::DefaultThreads()) {}
 
-SdlPresenter::SdlPresenter(Window* window, SurfacePtr target, RendererPtr ownedRenderer, SDL_Renderer* renderer)
+SdlPresenter::SdlPresenter(Window* window, SurfacePtr target, RendererPtr ownedRenderer, SDL_Renderer* renderer,
+                           int rasterThreads)
     : m_window(window),
       m_target(std::move(target)),
       m_ownedRenderer(std::move(ownedRenderer)),
@@ -83,7 +95,10 @@ SdlPresenter::SdlPresenter(Window* window, SurfacePtr target, RendererPtr ownedR
       m_fonts(std::make_unique<FontLibrary>()),
       m_measurer(std::make_unique<FontTextMeasurer>(*m_fonts)),
       m_exactSizes(IsSoftware(renderer)),
-      m_textures(renderer, m_exactSizes ? TextureCache::Sizing::Exact : TextureCache::Sizing::Buckets),
+      m_disk(MakeDiskCache(window != nullptr)),
+      m_pool(std::make_unique<RasterPool>(rasterThreads, m_disk.get())),
+      m_textures(renderer, m_exactSizes ? TextureCache::Sizing::Exact : TextureCache::Sizing::Buckets, m_pool.get(),
+                 m_disk.get()),
       m_texts(renderer, *m_fonts),
       m_seenDeviceResets(window ? window->deviceResets() : 0) {
     // Opening a face now makes a broken font an error at start, not on the first text.
@@ -160,6 +175,12 @@ void SdlPresenter::DrawTexture(const std::shared_ptr<Texture>& texture, const Pi
     Tint(raster->texture, tint);
     SDL_SetTextureBlendMode(raster->texture, raster->opaque && tint.a >= 1.0f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     SDL_RenderCopyF(m_renderer, raster->texture, &src, &dst);
+}
+
+void SdlPresenter::Prepare(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest) {
+    if (!texture || source.empty() || dest.empty()) return;
+    m_textures.Prepare(texture, static_cast<float>(texture->width()) * dest.width / source.width,
+                       static_cast<float>(texture->height()) * dest.height / source.height);
 }
 
 void SdlPresenter::FillRect(const PixelRect& dest, const Color& color, const Clip& clip) {

@@ -2,6 +2,8 @@
 #include <memory>
 
 #include "engine/render/Presenter.h"
+#include "engine/render/sdl/RasterDiskCache.h"
+#include "engine/render/sdl/RasterPool.h"
 #include "engine/render/sdl/SdlHandles.h"
 #include "engine/render/sdl/TextCache.h"
 #include "engine/render/sdl/TextureCache.h"
@@ -14,14 +16,18 @@ class Window;
 
 // Draws through SDL_Renderer: into a window (hardware or software, as the window chose), or
 // headless into an offscreen surface with SDL's software renderer, which needs no video device
-// at all. Images are decoded on first draw and kept per texture asset; texts are rendered with
+// at all. Images are decoded when prepared (on a worker pool, see RasterPool) or on first draw,
+// and kept per texture asset; a window's presenter also keeps them on disk between runs
+// (RasterDiskCache; a headless one only when VESK_RASTER_CACHE names a folder); texts are rendered with
 // the system's Chinese font and kept while in use. While it lives, its font measures the UI's
 // texts (it installs itself as TextMeasurer::Current()).
 class SdlPresenter final : public Presenter {
 public:
     // Throws std::invalid_argument for a non-positive size, std::runtime_error when SDL or the
     // font cannot start.
-    static std::unique_ptr<SdlPresenter> Headless(int width, int height);
+    // `rasterThreads` workers make prepared pictures ahead (0: none, every picture is made
+    // when first drawn).
+    static std::unique_ptr<SdlPresenter> Headless(int width, int height, int rasterThreads = RasterPool::DefaultThreads());
     // Draws into the window, which must outlive the presenter. Throws std::runtime_error when
     // the font cannot start.
     explicit SdlPresenter(Window& window);
@@ -36,6 +42,7 @@ public:
     void BeginFrame(const Color& clear) override;
     void DrawTexture(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
                      const Color& tint, const Clip& clip) override;
+    void Prepare(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest) override;
     void FillRect(const PixelRect& dest, const Color& color, const Clip& clip) override;
     void DrawMesh(const std::shared_ptr<Texture>& texture, std::span<const MeshVertex> vertices, const Color& tint,
                   const Clip& clip) override;
@@ -47,10 +54,11 @@ public:
     void SaveScreenshot(const std::filesystem::path& file) override;
 
     const TextureCache& textures() const { return m_textures; }
+    RasterPool& rasterPool() { return *m_pool; }
     const TextCache& texts() const { return m_texts; }
 
 private:
-    SdlPresenter(Window* window, SurfacePtr target, RendererPtr ownedRenderer, SDL_Renderer* renderer);
+    SdlPresenter(Window* window, SurfacePtr target, RendererPtr ownedRenderer, SDL_Renderer* renderer, int rasterThreads);
 
     // False when the clip leaves nothing to draw.
     bool UseClip(const Clip& clip);
@@ -63,6 +71,8 @@ private:
     std::unique_ptr<FontLibrary> m_fonts;
     std::unique_ptr<FontTextMeasurer> m_measurer;
     bool m_exactSizes;
+    std::unique_ptr<RasterDiskCache> m_disk;
+    std::unique_ptr<RasterPool> m_pool;
     TextureCache m_textures;
     TextCache m_texts;
     long long m_frame = 0;

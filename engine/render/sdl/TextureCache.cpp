@@ -6,7 +6,7 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
-#include "engine/render/sdl/ImageDecoder.h"
+#include "engine/render/sdl/RasterPool.h"
 #include "engine/render/sdl/SdlError.h"
 
 namespace engine {
@@ -37,7 +37,8 @@ struct TextureCache::Record {
     bool failed = false;
 };
 
-TextureCache::TextureCache(SDL_Renderer* renderer, Sizing sizing) : m_renderer(renderer), m_sizing(sizing), m_maxSize(0) {
+TextureCache::TextureCache(SDL_Renderer* renderer, Sizing sizing, RasterPool* pool, RasterDiskCache* disk)
+    : m_renderer(renderer), m_sizing(sizing), m_pool(pool), m_disk(disk), m_maxSize(0) {
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(renderer, &info) == 0) m_maxSize = std::min(info.max_texture_width, info.max_texture_height);
     if (m_maxSize <= 0) m_maxSize = 8192;
@@ -89,20 +90,37 @@ const TextureCache::Raster* TextureCache::Find(const std::shared_ptr<Texture>& t
     return &known->second.raster;
 }
 
+void TextureCache::Prepare(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight) {
+    if (!m_pool || !texture) return;
+    const auto known = m_records.find(texture.get());
+    const std::pair<int, int> size = SizeFor(*texture, wholeWidth, wholeHeight);
+    if (known != m_records.end() && !known->second.asset.expired()) {
+        const Record& record = known->second;
+        if (record.failed) return;
+        if (std::any_of(record.bySize.begin(), record.bySize.end(), [&](const auto& s) { return s.first == size; })) return;
+    }
+    m_pool->Submit(texture, size.first, size.second);
+}
+
 TextureCache::Raster TextureCache::Make(const Texture& texture, std::pair<int, int> size) {
-    SurfacePtr pixels = ImageDecoder::Decode(texture, size.first, size.second);
-    const bool opaque = ImageDecoder::IsOpaque(pixels.get());
-    SDL_Texture* made = SDL_CreateTextureFromSurface(m_renderer, pixels.get());
-    if (!made) throw SdlError("cannot upload the image \"" + texture.file().string() + "\"");
-    SDL_SetTextureBlendMode(made, SDL_BLENDMODE_BLEND);
-    SDL_SetTextureScaleMode(made, SDL_ScaleModeLinear);
-    Raster raster{made, 1.0f, 1.0f, opaque};
+    std::optional<RasterPool::Raster> ahead = m_pool ? m_pool->Take(texture, size.first, size.second) : std::nullopt;
+    RasterPool::Raster made = ahead ? std::move(*ahead) : RasterPool::Make(texture, size.first, size.second, m_disk);
+    ++(made.ahead ? m_madeAhead : m_madeAtDraw);
+    if (!made.pixels) throw std::runtime_error(made.error);
+    SurfacePtr pixels = std::move(made.pixels);
+    const bool opaque = made.opaque;
+    SDL_Texture* uploaded = SDL_CreateTextureFromSurface(m_renderer, pixels.get());
+    if (!uploaded) throw SdlError("cannot upload the image \"" + texture.file().string() + "\"");
+    SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(uploaded, SDL_ScaleModeLinear);
+    Raster raster{uploaded, 1.0f, 1.0f, opaque};
     if (texture.width() > 0) raster.scaleX = static_cast<float>(pixels->w) / static_cast<float>(texture.width());
     if (texture.height() > 0) raster.scaleY = static_cast<float>(pixels->h) / static_cast<float>(texture.height());
     return raster;
 }
 
 void TextureCache::Sweep(long long frame) {
+    if (m_pool) m_pool->DropUnclaimed();
     for (auto it = m_records.begin(); it != m_records.end();) {
         Record& record = it->second;
         std::erase_if(record.bySize, [&](const auto& s) { return frame - s.second.lastUsed > kIdleFrames; });

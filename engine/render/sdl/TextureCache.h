@@ -9,6 +9,8 @@
 
 namespace engine {
 
+class RasterPool;
+class RasterDiskCache;
 class Texture;
 
 // The renderer's copies of texture assets, each at the sizes it is drawn at. An entry holds
@@ -36,7 +38,9 @@ public:
     static constexpr std::size_t kMaxRastersPerAsset = 4;
     static constexpr long long kIdleFrames = 600;
 
-    TextureCache(SDL_Renderer* renderer, Sizing sizing);
+    // `pool`, when given, makes rasters asked for by Prepare ahead; it must outlive the cache.
+    // `disk`, when given, keeps rasters between runs (see RasterDiskCache).
+    TextureCache(SDL_Renderer* renderer, Sizing sizing, RasterPool* pool = nullptr, RasterDiskCache* disk = nullptr);
     ~TextureCache();
     TextureCache(const TextureCache&) = delete;
     TextureCache& operator=(const TextureCache&) = delete;
@@ -45,10 +49,16 @@ public:
     // wholeHeight pixels; null when the image cannot be decoded, which is logged once per asset,
     // naming the file.
     const Raster* Find(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight, long long frame);
+    // Asks the pool for the raster Find would want for the same arguments, unless it is kept
+    // already, so that the first Find finds it made.
+    void Prepare(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight);
     // Frees the rasters of assets that no longer exist, and those not drawn for a while.
     void Sweep(long long frame);
     void Clear();
     std::size_t rasterCount() const;
+    // Rasters made by a worker ahead of their first draw, and those the drawing thread made.
+    std::size_t madeAhead() const { return m_madeAhead; }
+    std::size_t madeAtDraw() const { return m_madeAtDraw; }
 
 private:
     struct Record;
@@ -58,7 +68,11 @@ private:
 
     SDL_Renderer* m_renderer;
     Sizing m_sizing;
+    RasterPool* m_pool;
+    RasterDiskCache* m_disk;
     int m_maxSize;
+    std::size_t m_madeAhead = 0;
+    std::size_t m_madeAtDraw = 0;
     std::unordered_map<const Texture*, Record> m_records;
 };
 

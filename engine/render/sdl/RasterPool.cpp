@@ -1,0 +1,137 @@
+#include "engine/render/sdl/RasterPool.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <string_view>
+
+#include "engine/assets/Texture.h"
+#include "engine/render/sdl/ImageDecoder.h"
+#include "engine/render/sdl/RasterDiskCache.h"
+
+namespace engine {
+
+RasterPool::RasterPool(int threads, RasterDiskCache* disk) : m_disk(disk) {
+    for (int i = 0; i < threads; ++i) m_workers.emplace_back([this] { Work(); });
+}
+
+RasterPool::~RasterPool() {
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers) worker.join();
+}
+
+int RasterPool::DefaultThreads() {
+    if (const char* set = std::getenv("VESK_RASTER_THREADS"); set && *set) {
+        char* end = nullptr;
+        const long n = std::strtol(set, &end, 10);
+        if (*end == '\0' && n >= 0) return static_cast<int>(std::min(n, 16L));
+    }
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores - 1, 0, 3);
+}
+
+void RasterPool::Submit(const std::shared_ptr<Texture>& texture, int width, int height) {
+    if (m_workers.empty() || !texture) return;
+    const Key key{texture.get(), width, height};
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_jobs.try_emplace(key, Job{texture, State::Queued, {}}).second) return;
+        m_queue.push_back(key);
+    }
+    m_wake.notify_one();
+}
+
+std::optional<RasterPool::Raster> RasterPool::Take(const Texture& texture, int width, int height) {
+    const Key key{&texture, width, height};
+    std::unique_lock lock(m_mutex);
+    auto found = m_jobs.find(key);
+    if (found == m_jobs.end()) return std::nullopt;
+    if (found->second.state == State::Queued) {
+        // Nobody has started it: making it here is sooner than waiting for a worker to get to it.
+        std::shared_ptr<Texture> held = std::move(found->second.texture);
+        m_jobs.erase(found);
+        lock.unlock();
+        return Make(*held, width, height, m_disk);
+    }
+    m_done.wait(lock, [&] { return found->second.state == State::Done; });
+    Raster raster = std::move(found->second.raster);
+    std::shared_ptr<Texture> held = std::move(found->second.texture);
+    m_jobs.erase(found);
+    lock.unlock();
+    return raster;
+}
+
+void RasterPool::Drain() {
+    std::unique_lock lock(m_mutex);
+    m_done.wait(lock, [&] {
+        return std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& job) { return job.second.state == State::Done; });
+    });
+}
+
+void RasterPool::DropUnclaimed() {
+    std::vector<std::shared_ptr<Texture>> released;  // let go outside the lock
+    const std::lock_guard lock(m_mutex);
+    for (auto it = m_jobs.begin(); it != m_jobs.end();) {
+        Job& job = it->second;
+        // The job's own reference is the last one: the asset is gone for everyone else.
+        if (job.state != State::Running && job.texture.use_count() == 1) {
+            released.push_back(std::move(job.texture));
+            it = m_jobs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::size_t RasterPool::jobCount() const {
+    const std::lock_guard lock(m_mutex);
+    return m_jobs.size();
+}
+
+RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int height, RasterDiskCache* disk) {
+    Raster raster;
+    try {
+        if (disk) {
+            if (std::optional<RasterDiskCache::Pixels> known = disk->Read(texture.bytes(), width, height)) {
+                raster.pixels = std::move(known->surface);
+                raster.opaque = known->opaque;
+                return raster;
+            }
+        }
+        raster.pixels = ImageDecoder::Decode(texture, width, height);
+        raster.opaque = ImageDecoder::IsOpaque(raster.pixels.get());
+        if (disk) disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
+    } catch (const std::exception& e) {
+        raster.pixels.reset();
+        raster.error = e.what();
+    }
+    return raster;
+}
+
+void RasterPool::Work() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping) return;
+        const Key key = m_queue.front();
+        m_queue.pop_front();
+        const auto found = m_jobs.find(key);
+        // Taken by the drawing thread meanwhile, or forgotten.
+        if (found == m_jobs.end() || found->second.state != State::Queued) continue;
+        found->second.state = State::Running;
+        const Texture& texture = *found->second.texture;
+        lock.unlock();
+        Raster raster = Make(texture, std::get<1>(key), std::get<2>(key), m_disk);
+        raster.ahead = true;
+        lock.lock();
+        found->second.raster = std::move(raster);
+        found->second.state = State::Done;
+        m_done.notify_all();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+#include "engine/render/sdl/SdlHandles.h"
+
+namespace engine {
+
+class RasterDiskCache;
+class Texture;
+
+// Turns texture assets into pixels at a given size on a few worker threads, ahead of their first
+// draw, so a new screen finds its pictures ready. Workers only read an asset's bytes (which never
+// change) and make SDL surfaces, which are plain memory; the asset is held by the job and let go
+// on the main thread. Whoever draws asks with Take: a finished raster is handed over, a queued
+// one is taken out of the queue and made at once on the caller's thread, and only one a worker
+// is making already is waited for.
+//
+// With no threads nothing is made ahead: Submit keeps nothing and Take finds nothing, so the
+// caller makes every raster itself, as it would without a pool.
+class RasterPool {
+public:
+    struct Raster {
+        SurfacePtr pixels;  // ARGB8888; null when the image cannot be decoded
+        bool opaque = false;
+        std::string error;  // why not, naming the file
+        bool ahead = false;  // made by a worker, before anyone asked to draw it
+    };
+
+    // `disk`, when given, must outlive the pool; workers read rasters from it and write theirs.
+    RasterPool(int threads, RasterDiskCache* disk);
+    ~RasterPool();
+    RasterPool(const RasterPool&) = delete;
+    RasterPool& operator=(const RasterPool&) = delete;
+
+    // The number of workers the machine affords: VESK_RASTER_THREADS when set (0 turns the pool
+    // off), else one less than the cores, at most three.
+    static int DefaultThreads();
+
+    int threads() const { return static_cast<int>(m_workers.size()); }
+
+    // Asks for `texture` at width x height; asking again for a job already asked for does nothing.
+    void Submit(const std::shared_ptr<Texture>& texture, int width, int height);
+    // The raster asked for, made here if no worker has started it; none when it was never asked
+    // for (or already taken).
+    std::optional<Raster> Take(const Texture& texture, int width, int height);
+    // Waits until every job asked for is finished (tests use it to draw only finished rasters).
+    void Drain();
+    // Forgets finished rasters whose asset nobody else holds any more, and queued jobs for them.
+    void DropUnclaimed();
+    std::size_t jobCount() const;
+
+    // Makes a raster on the calling thread, through the disk cache when there is one.
+    static Raster Make(const Texture& texture, int width, int height, RasterDiskCache* disk);
+
+private:
+    using Key = std::tuple<const Texture*, int, int>;
+    enum class State { Queued, Running, Done };
+    struct Job {
+        std::shared_ptr<Texture> texture;
+        State state = State::Queued;
+        Raster raster;
+    };
+
+    void Work();
+
+    RasterDiskCache* m_disk;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;  // a job was queued, or the pool stops
+    std::condition_variable m_done;  // a job finished
+    std::map<Key, Job> m_jobs;
+    std::deque<Key> m_queue;  // oldest first; taken jobs stay until a worker skips them
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};
+
+}  // namespace engine

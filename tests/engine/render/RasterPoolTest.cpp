@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "RenderImages.h"
+#include "engine/assets/Sprite.h"
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/TempFolder.h"
+#include "engine/render/CanvasRenderer.h"
+#include "engine/render/sdl/ImageDecoder.h"
+#include "engine/render/sdl/RasterDiskCache.h"
+#include "engine/render/sdl/SdlPresenter.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using engine::GameObject;
+using engine::RasterDiskCache;
+
+// A canvas whose reference matches the 320x180 drawing area, with a panel holding a picture.
+class PreparedPicturesTest : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        engine::Platform::SetScreenSize(320, 180);
+    }
+    void TearDown() override {
+        if (renderer) Eng().RemoveSystem(renderer.get());
+        renderer.reset();
+        presenter.reset();
+        EngineTest::TearDown();
+        engine::Platform::ResetToDefaults();
+    }
+
+    void Start(int rasterThreads) {
+        presenter = engine::SdlPresenter::Headless(320, 180, rasterThreads);
+        renderer = std::make_unique<engine::CanvasRenderer>(*presenter);
+        Eng().AddSystem(renderer.get());
+    }
+
+    // A canvas with a shown picture, and a panel (inactive unless `shown`) with another.
+    GameObject* MakeScreen(bool shown) {
+        GameObject* canvas = GameObject::Create("Canvas");
+        canvas->AddComponent<engine::Canvas>()->SetReferenceResolution({320, 180});
+        Picture(canvas, "Shown", 0, render_test::SplitSvg(16, 8, "#ff0000", "#00ff00"));
+        GameObject* panel = Picture(canvas, "Panel", 160, render_test::SplitSvg(10, 10, "#0000ff", "#ffff00"));
+        panel->SetActive(shown);
+        return panel;
+    }
+
+    static GameObject* Picture(GameObject* parent, const std::string& name, float x, std::shared_ptr<engine::Texture> t) {
+        GameObject* go = GameObject::Create(name, &parent->transform());
+        auto& rt = engine::RectTransform::Require(*go);
+        rt.SetAnchors({0, 1}, {0, 1});
+        rt.SetPivot({0, 1});
+        rt.SetAnchoredPosition({x, 0});
+        rt.SetSizeDelta({150, 90});
+        go->AddComponent<engine::Image>()->SetSprite(std::make_shared<engine::Sprite>(std::move(t)));
+        return go;
+    }
+
+    std::unique_ptr<engine::SdlPresenter> presenter;
+    std::unique_ptr<engine::CanvasRenderer> renderer;
+};
+
+TEST_F(PreparedPicturesTest, AHiddenPanelsPictureIsMadeAheadSoShowingItMakesNothing) {
+    Start(2);
+    GameObject* panel = MakeScreen(false);
+    Frame();
+    // The shown picture is made by whoever gets to it first; the hidden one only by a worker.
+    presenter->rasterPool().Drain();
+    const std::size_t madeAtDraw = presenter->textures().madeAtDraw();
+    panel->SetActive(true);
+    Frame();
+    EXPECT_EQ(presenter->textures().madeAtDraw(), madeAtDraw);
+    EXPECT_EQ(presenter->textures().madeAhead() + madeAtDraw, 2u);
+    EXPECT_EQ(presenter->rasterPool().jobCount(), 0u);
+}
+
+TEST_F(PreparedPicturesTest, PicturesLookTheSameMadeAheadOrWhenDrawn) {
+    Start(0);
+    MakeScreen(true);
+    Frame();
+    const engine::PixelImage without = presenter->ReadPixels();
+    EXPECT_EQ(presenter->textures().madeAtDraw(), 2u);
+
+    Eng().RemoveSystem(renderer.get());
+    Start(2);
+    Frame();
+    EXPECT_EQ(presenter->ReadPixels().rgba, without.rgba);
+    EXPECT_TRUE(render_test::PixelIs(without, 200, 40, 0, 0, 255));
+}
+
+// --- the disk cache ---
+
+class RasterDiskCacheTest : public ::testing::Test {
+protected:
+    fs::path OnlyFile() const {
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(folder.path())) files.push_back(e.path());
+        EXPECT_EQ(files.size(), 1u);
+        return files.empty() ? fs::path() : files[0];
+    }
+    engine::SurfacePtr Pixels(int w, int h) const { return engine::ImageDecoder::Decode(*texture, w, h); }
+
+    engine::test::TempFolder folder;
+    RasterDiskCache cache{folder.path()};
+    std::shared_ptr<engine::Texture> texture = render_test::SplitSvg(20, 10, "#ff0000", "#0000ff");
+};
+
+TEST_F(RasterDiskCacheTest, GivesBackTheSamePixelsForTheSameContentAndSizeOnly) {
+    const engine::SurfacePtr made = Pixels(40, 20);
+    cache.Write(texture->bytes(), 40, 20, made.get(), false);
+    const auto read = cache.Read(texture->bytes(), 40, 20);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->surface->w, 40);
+    EXPECT_EQ(std::memcmp(read->surface->pixels, made->pixels, 40 * 20 * 4), 0);
+    EXPECT_FALSE(read->opaque);
+    EXPECT_FALSE(cache.Read(texture->bytes(), 40, 21));
+    EXPECT_FALSE(cache.Read(render_test::SplitSvg(20, 10, "#ff0000", "#00ff00")->bytes(), 40, 20));
+}
+
+struct Damage {
+    const char* name;
+    void (*apply)(const fs::path& file);
+};
+
+const Damage kDamages[] = {
+    {"torn", [](const fs::path& f) { fs::resize_file(f, fs::file_size(f) / 2); }},
+    {"empty", [](const fs::path& f) { fs::resize_file(f, 0); }},
+    {"a pixel changed",
+     [](const fs::path& f) {
+         std::fstream io(f, std::ios::in | std::ios::out | std::ios::binary);
+         io.seekp(static_cast<std::streamoff>(fs::file_size(f) - 5));
+         io.put('\x7f');
+     }},
+    {"foreign bytes of the same length",
+     [](const fs::path& f) {
+         const std::string junk(fs::file_size(f), 'x');
+         std::ofstream(f, std::ios::binary) << junk;
+     }},
+    {"a folder in its place",
+     [](const fs::path& f) {
+         fs::remove(f);
+         fs::create_directory(f);
+     }},
+};
+
+class RasterDiskCacheDamageTest : public RasterDiskCacheTest, public ::testing::WithParamInterface<Damage> {};
+
+TEST_P(RasterDiskCacheDamageTest, ADamagedFileReadsAsNoRasterAndTheNextWriteMendsIt) {
+    const engine::SurfacePtr made = Pixels(40, 20);
+    cache.Write(texture->bytes(), 40, 20, made.get(), false);
+    const fs::path file = OnlyFile();
+    GetParam().apply(file);
+    EXPECT_FALSE(cache.Read(texture->bytes(), 40, 20));
+    if (fs::is_directory(file)) return;  // not ours to remove
+    EXPECT_FALSE(fs::exists(file));
+    cache.Write(texture->bytes(), 40, 20, made.get(), false);
+    EXPECT_TRUE(cache.Read(texture->bytes(), 40, 20));
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, RasterDiskCacheDamageTest, ::testing::ValuesIn(kDamages),
+                         [](const ::testing::TestParamInfo<Damage>& each) {
+                             std::string name;
+                             for (const char* c = each.param.name; *c; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return name;
+                         });
+
+TEST_F(RasterDiskCacheTest, KeepsWithinItsBoundByDroppingTheLeastRecentlyUsed) {
+    // Each 40x20 raster is 3,200 bytes of pixels and a header: three fit in 10,000 bytes.
+    RasterDiskCache small(folder.path(), 10'000);
+    const engine::SurfacePtr made = Pixels(40, 20);
+    std::vector<std::shared_ptr<engine::Texture>> images;
+    for (const char* colour : {"#000001", "#000002", "#000003", "#000004"})
+        images.push_back(render_test::SplitSvg(20, 10, "#ff0000", colour));
+    for (std::size_t i = 0; i < 3; ++i) {
+        small.Write(images[i]->bytes(), 40, 20, made.get(), false);
+        // File times are coarse on some file systems: make the order plain.
+        for (const auto& e : fs::directory_iterator(folder.path()))
+            fs::last_write_time(e.path(), fs::last_write_time(e.path()) - std::chrono::hours(1));
+    }
+    ASSERT_TRUE(small.Read(images[0]->bytes(), 40, 20));  // now the most recently used
+    small.Write(images[3]->bytes(), 40, 20, made.get(), false);
+    std::uintmax_t total = 0;
+    for (const auto& e : fs::directory_iterator(folder.path())) total += e.file_size();
+    EXPECT_LE(total, 10'000u);
+    EXPECT_TRUE(small.Read(images[0]->bytes(), 40, 20));
+    EXPECT_TRUE(small.Read(images[3]->bytes(), 40, 20));
+    EXPECT_FALSE(small.Read(images[1]->bytes(), 40, 20));
+}
+
+TEST_F(RasterDiskCacheTest, AFolderThatCannotBeMadeOnlyMeansNoCache) {
+    std::ofstream(folder.path() / "file") << "x";
+    RasterDiskCache blocked(folder.path() / "file" / "rasters");
+    const engine::SurfacePtr made = Pixels(40, 20);
+    blocked.Write(texture->bytes(), 40, 20, made.get(), false);
+    EXPECT_FALSE(blocked.Read(texture->bytes(), 40, 20));
+}
+
+}  // namespace
