@@ -32,6 +32,8 @@ const char* PlayerUsage() {
            "  --screen WxH           screen size in pixels\n"
            "  --platform NAME        android, editor, editor-windows or desktop\n"
            "  --host NAME            host activity: none, recording or simulated\n"
+           "  --coverage FILE        merge what the run reached into FILE (vesk story coverage\n"
+           "                         reports it)\n"
            "  --help                 this text\n"
            "  --version              the version\n";
 }
@@ -63,6 +65,8 @@ PlayerOptions ParsePlayerOptions(const std::vector<std::string>& args) {
             o.assets = value();
         } else if (a == "--data") {
             o.data = value();
+        } else if (a == "--coverage") {
+            o.coverage = value();
         } else if (a == "--seed") {
             o.seed = Number<std::uint32_t>(a, value());
         } else if (a == "--screen") {

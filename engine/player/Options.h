@@ -27,6 +27,7 @@ struct PlayerOptions {
     std::optional<int> screenWidth, screenHeight;
     std::optional<std::string> platform;  // android | editor | editor-windows | desktop
     std::string host = "none";            // none | recording | simulated
+    std::optional<std::string> coverage;  // the coverage file the run's facts merge into
 };
 
 PlayerOptions ParsePlayerOptions(const std::vector<std::string>& args);

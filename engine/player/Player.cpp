@@ -15,12 +15,14 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAudioDevice.h"
+#include "engine/core/Coverage.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/player/CoverageFile.h"
 #include "engine/player/Options.h"
 #include "engine/player/Script.h"
 #include "engine/player/ScriptRunner.h"
@@ -257,6 +259,12 @@ int PlayScript(Session& s, Script script) {
     return runner.Run();
 }
 
+// What the run reached joins the coverage file, whatever its checks said.
+int WithCoverage(const PlayerOptions& o, int status) {
+    if (o.coverage) CoverageFile::Merge(*o.coverage, Coverage::Marked());
+    return status;
+}
+
 }  // namespace
 
 int RunPlayer(const std::vector<std::string>& args, const std::function<void()>& registerModule,
@@ -288,9 +296,11 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         Host::Set(MakeHost(o.host));
         AudioDevice::Set(OpenAudioDevice(!o.headless));
 
+        Coverage::Reset();
+        Coverage::SetRecording(o.coverage.has_value());
         Session session(o);
         if (!o.headless) session.OpenDisplay();
-        if (script) return PlayScript(session, std::move(*script));
+        if (script) return WithCoverage(o, PlayScript(session, std::move(*script)));
         if (o.headless) session.OpenDisplay();
         session.StartEngine();
         if (o.headless) {
@@ -299,7 +309,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
             session.engine->Tick(o.frameTime);
             return 0;
         }
-        return PlayWindow(session, launched);
+        return WithCoverage(o, PlayWindow(session, launched));
     } catch (const OptionError& e) {
         std::fprintf(stderr, "vesk: %s\n", e.what());
     } catch (const ScriptError& e) {

@@ -3,7 +3,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/assets/ResourcesStore.h"
+#include "engine/assets/TextAsset.h"
 #include "framework/assets/TextSystem.h"
+#include "game/story/StoryCoverage.h"
 #include "game/story/PATH.h"
 
 std::mutex SceneNodeMgr::m_lock;
@@ -24,6 +27,10 @@ void SceneNodeMgr::InitData() {
     if (!m_sceneNodeFile) {
         m_sceneNodeFile = Vesk::Basic::TextSystem::ReadFromResourcesPath<SceneNodeFile>(PATH::PATH_FILE_SCENENODE);
         if (!m_sceneNodeFile) throw std::runtime_error("InitData() is error!");
+        // The text asset the read has just cached.
+        const std::string_view file = PATH::PATH_FILE_SCENENODE;
+        const auto text = engine::ResourcesStore::Instance().Load<engine::TextAsset>(file.substr(0, file.find('.')));
+        if (text) m_storyTag = StoryCoverage::Tag({reinterpret_cast<const char*>(text->bytes().data()), text->bytes().size()});
     }
     if (m_sceneNodeFile->SceneNodeList.empty()) throw std::runtime_error("InitData() is error!");
 }

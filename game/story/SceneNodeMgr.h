@@ -2,6 +2,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "game/story/SceneNode.h"
 #include "game/story/SceneNodeFile.h"
@@ -31,6 +32,9 @@ public:
     // when there is none (and when InitData has not read a story).
     const SceneNode* GetSceneNode(int index, int mainCharacterNumber) const;
 
+    // Names the story as read (see StoryCoverage::Tag); "" before it is read.
+    const std::string& StoryTag() const { return m_storyTag; }
+
 private:
     friend void story_detail::ResetSceneNodeMgr();
 
@@ -40,4 +44,5 @@ private:
     static std::atomic<SceneNodeMgr*> m_instance;
 
     std::unique_ptr<SceneNodeFile> m_sceneNodeFile;
+    std::string m_storyTag;
 };

@@ -25,6 +25,7 @@
 #include "game/story/SceneNodeMgr.h"
 #include "game/story/SceneStartNode.h"
 #include "game/story/SceneTimeNode.h"
+#include "game/story/StoryCoverage.h"
 #include "game/story/StoryRules.h"
 #include "game/story/Utf16Typing.h"
 
@@ -129,6 +130,7 @@ void SceneUIPanel::SetSceneNodeData(const SceneNode* sceneNode) {
     StopSequence();
     CurSceneNode = sceneNode;
     LinkedList.push_back(sceneNode);
+    StoryCoverage::Opened(*sceneNode);
 
     if (const auto* start = dynamic_cast<const SceneStartNode*>(sceneNode)) {
         ShowStartView(*start);
@@ -182,10 +184,17 @@ void SceneUIPanel::ShowStartView(const SceneStartNode& node) {
     const int paidIndex = node.SelectToIndexs[0], paidLine = node.SelectToMainCharacterNumbers[0];
     const int freeIndex = node.SelectToIndexs[1], freeLine = node.SelectToMainCharacterNumbers[1];
     Wire(start, "Button1", [ad](SceneUIPanel&) { SetActive(ad.get(), true); });
-    Wire(start, "Button2", [freeIndex, freeLine](SceneUIPanel& p) { p.OpenNode(freeIndex, freeLine); });
+    const SceneNode* from = &node;
+    Wire(start, "Button2", [from, freeIndex, freeLine](SceneUIPanel& p) {
+        StoryCoverage::Took(*from, 2, ChoiceWay::Normal);
+        p.OpenNode(freeIndex, freeLine);
+    });
     // The offer stays shown until the next start view hides it.
-    Wire(start, "Image-Ad/Button-Ok", [paidIndex, paidLine](SceneUIPanel& p) {
-        MyAction<> success(p.Action([paidIndex, paidLine](SceneUIPanel& q) { q.OpenNode(paidIndex, paidLine); }));
+    Wire(start, "Image-Ad/Button-Ok", [from, paidIndex, paidLine](SceneUIPanel& p) {
+        MyAction<> success(p.Action([from, paidIndex, paidLine](SceneUIPanel& q) {
+            StoryCoverage::Took(*from, 1, ChoiceWay::Normal);
+            q.OpenNode(paidIndex, paidLine);
+        }));
         RequireAdEmpty("Image-Ad/Button-Ok").ShowRewardPanel("", std::move(success), nullptr);
     });
     Wire(start, "Image-Ad/Button-Cancel", [ad](SceneUIPanel&) { SetActive(ad.get(), false); });
@@ -317,9 +326,12 @@ bool SceneUIPanel::WireChoice(const SceneCharacterNode& node, const StoryRules::
 
     const int line = node.MainCharacterNumber;
     const bool byHistory = offer.byHistory;
-    button->onClick().AddListener(Action([choice, music, line, byHistory](SceneUIPanel& p) {
+    const SceneNode* from = &node;
+    button->onClick().AddListener(Action([from, k, choice, music, line, byHistory](SceneUIPanel& p) {
         AudioSystem2D::PlayShot(music);
-        p.OpenNode(StoryRules::Take(*choice, byHistory).index, line);
+        const StoryRules::Target target = StoryRules::Take(*choice, byHistory);
+        StoryCoverage::Took(*from, k + 1, target.way);
+        p.OpenNode(target.index, line);
     }));
     return true;
 }

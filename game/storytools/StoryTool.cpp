@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 
@@ -14,7 +15,10 @@
 #include "engine/assets/ResourcesStore.h"
 #include "engine/player/AssetsLocation.h"
 #include "game/storytools/StoreAssets.h"
+#include "engine/player/CoverageFile.h"
+#include "game/story/StoryCoverage.h"
 #include "game/storytools/StoryChecker.h"
+#include "game/storytools/StoryCoverageReport.h"
 #include "game/storytools/StoryDocument.h"
 #include "game/storytools/StoryGraph.h"
 #include "game/storytools/StoryPanelTemplate.h"
@@ -33,6 +37,7 @@ constexpr const char* kUsage =
     "usage: vesk story check [--assets DIR] FILE\n"
     "       vesk story graph [-o OUT] FILE\n"
     "       vesk story play [--seed N] [--character 0|1] [--choices 1,3,2,...] FILE\n"
+    "       vesk story coverage [--require-endings] FILE COVERAGE...\n"
     "       vesk story COMMAND --help\n";
 
 constexpr const char* kCheckHelp =
@@ -96,6 +101,22 @@ constexpr const char* kPlayHelp =
     "play), 2 when FILE cannot be read or parsed, the command line cannot be used, or the\n"
     "choices or the input ran out before an ending or named no choice.\n";
 
+constexpr const char* kCoverageHelp =
+    "usage: vesk story coverage [--require-endings] FILE COVERAGE...\n"
+    "\n"
+    "Reports what the runs that wrote the coverage files (vesk --script ... --coverage FILE)\n"
+    "reached of the story file FILE: per story line and in total the share of its nodes, its\n"
+    "choices (each way a choice can go: its normal target, the alternative of its draw, its\n"
+    "target under a history condition; the start node's two characters) and its endings, then\n"
+    "each one that no run reached, as FILE:LINE: node (Index, MainCharacterNumber): what.\n"
+    "Only runs of the story as it is now count: an edit makes older runs count for nothing.\n"
+    "\n"
+    "  --require-endings   exit 1 when an ending was not reached\n"
+    "  --help              this text\n"
+    "\n"
+    "Exit status: 0 when reported, 1 when --require-endings finds an ending not reached, 2 when\n"
+    "FILE or a coverage file cannot be read, or the command line cannot be used.\n";
+
 class UsageError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -107,6 +128,8 @@ struct Options {
     std::optional<std::string> assets;
     std::optional<std::string> output;
     StoryPlayer::Options play;
+    std::vector<std::string> coverage;
+    bool requireEndings = false;
 };
 
 int WholeNumber(const std::string& option, const std::string& word) {
@@ -130,7 +153,8 @@ std::vector<int> NumberList(const std::string& word) {
 
 Options Parse(const std::vector<std::string>& args) {
     const std::string& command = args[0];
-    const bool check = command == "check", graph = command == "graph", play = command == "play";
+    const bool check = command == "check", graph = command == "graph", play = command == "play",
+               coverage = command == "coverage";
     Options o;
     for (std::size_t i = 1; i < args.size(); ++i) {
         const std::string& a = args[i];
@@ -152,8 +176,12 @@ Options Parse(const std::vector<std::string>& args) {
             o.play.character = c;
         } else if (play && a == "--choices") {
             o.play.choices = NumberList(value());
+        } else if (coverage && a == "--require-endings") {
+            o.requireEndings = true;
         } else if (a.size() > 1 && a[0] == '-') {
             throw UsageError("unknown option " + a);
+        } else if (coverage && !o.file.empty()) {
+            o.coverage.push_back(a);
         } else if (!o.file.empty()) {
             throw UsageError("one story file at a time, and " + a + " would be a second");
         } else {
@@ -161,6 +189,7 @@ Options Parse(const std::vector<std::string>& args) {
         }
     }
     if (!o.help && o.file.empty()) throw UsageError("no story file named");
+    if (!o.help && coverage && o.coverage.empty()) throw UsageError("no coverage file named");
     return o;
 }
 
@@ -231,6 +260,32 @@ int Play(const Options& o, std::istream& in, std::ostream& out, std::ostream& er
     return StoryPlayer(routes, o.file, o.play, in, out, err).Play();
 }
 
+int Coverage(const Options& o, std::ostream& out, std::ostream& err) {
+    const std::optional<StoryDocument> story = ReadStory(o.file, err);
+    if (!story) return kCannotRun;
+    std::ifstream in(engine::ResourcePath::ToFileSystem(o.file), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    std::set<std::string> facts;
+    try {
+        for (const std::string& file : o.coverage) {
+            const auto read = engine::CoverageFile::Read(engine::ResourcePath::ToFileSystem(file));
+            facts.insert(read.begin(), read.end());
+        }
+    } catch (const engine::CoverageFileError& e) {
+        err << "vesk story coverage: " << e.what() << "\n";
+        return kCannotRun;
+    }
+    const StoryRoutes routes(*story);
+    const StoryCoverageReport report(routes, StoryCoverage::Tag(bytes.str()), facts);
+    report.Write(out, o.file);
+    if (o.requireEndings && report.unreachedEndings() > 0) {
+        err << "vesk story coverage: " << report.unreachedEndings() << " of the story's endings not reached\n";
+        return kProblems;
+    }
+    return kClean;
+}
+
 int Graph(const Options& o, std::ostream& out, std::ostream& err) {
     const std::optional<StoryDocument> story = ReadStory(o.file, err);
     if (!story) return kCannotRun;
@@ -265,7 +320,7 @@ int RunStoryTool(const std::vector<std::string>& args, std::istream& in, std::os
         out << kUsage;
         return kClean;
     }
-    if (command != "check" && command != "graph" && command != "play") {
+    if (command != "check" && command != "graph" && command != "play" && command != "coverage") {
         err << "vesk story: unknown command " << command << "\n" << kUsage;
         return kCannotRun;
     }
@@ -277,10 +332,14 @@ int RunStoryTool(const std::vector<std::string>& args, std::istream& in, std::os
         return kCannotRun;
     }
     if (o.help) {
-        out << (command == "check" ? kCheckHelp : command == "graph" ? kGraphHelp : kPlayHelp);
+        out << (command == "check"      ? kCheckHelp
+                : command == "graph"    ? kGraphHelp
+                : command == "coverage" ? kCoverageHelp
+                                        : kPlayHelp);
         return kClean;
     }
     if (command == "check") return Check(o, out, err);
     if (command == "graph") return Graph(o, out, err);
+    if (command == "coverage") return Coverage(o, out, err);
     return Play(o, in, out, err);
 }

@@ -8,6 +8,7 @@
 //   check [--assets DIR] FILE   every problem of the story file, with its line and node key
 //   graph [-o OUT] FILE         the story as a Graphviz graph
 //   play [--seed N] [--character 0|1] [--choices LIST] FILE   the story played in the terminal
+//   coverage [--require-endings] FILE COVERAGE...   what the runs reached of the story
 // Returns the exit status: 0 when the story is clean (check) or written (graph), 1 when check
 // finds problems, 2 when the command line, the file or the assets folder cannot be used.
 // Problems and graphs go to standard output, faults that stop the tool to standard error.

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs one play script headless with a fresh persistent-data folder: run.sh VESK ASSETS SCRIPT
+# Runs one play script headless with a fresh persistent-data folder:
+#   run.sh VESK ASSETS SCRIPT [COVERAGE]   (COVERAGE: the file the run's coverage merges into)
 #
 # A script that is meant to fail says so in its first lines:
 #   #! exit N            the exit status it must end with (default 0)
@@ -9,6 +10,8 @@
 #                        project root (any number, the later above the earlier)
 set -uo pipefail
 vesk="$1" assets="$2" script="$3"
+coverage=()
+if [ -n "${4:-}" ]; then coverage=(--coverage "$4"); fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
@@ -25,7 +28,7 @@ done < <(sed -n 's/^#! overlay \(.*\)$/\1/p' "$script")
 want_exit="$(sed -n 's/^#! exit \(.*\)$/\1/p' "$script" | head -n 1)"
 want_exit="${want_exit:-0}"
 
-"$vesk" --headless --assets "$assets" --data "$data/prefs" "${overlays[@]}" --script "$script" > >(tee "$data/out") 2> >(tee "$data/err" >&2)
+"$vesk" --headless --assets "$assets" --data "$data/prefs" "${overlays[@]}" "${coverage[@]}" --script "$script" > >(tee "$data/out") 2> >(tee "$data/err" >&2)
 status=$?
 wait
 if [ "$status" != "$want_exit" ]; then

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/player/CoverageFile.h"
+#include "game/story/StoryCoverage.h"
 #include "game/storytools/StoryTool.h"
 #include "tests/game/storytools/StoryText.h"
 
@@ -358,6 +360,48 @@ TEST_F(StoryPlayTest, ErrorsNameWhatWentWrongWithTheExitStatusOfCheck) {
     Put("broken.xml", "<SceneNodeFile");
     m_file = PathOf("broken.xml");
     EXPECT_EQ(Play({}), 2);
+}
+
+}  // namespace
+
+namespace {
+
+// What coverage files say of the play fixture: facts of this story count, those of another
+// story (another tag) do not, and each unreached node, way of a choice and ending is listed
+// with its line.
+TEST_F(StoryPlayTest, CoverageReportsSharesPerStoryLineAndWhatNoRunReached) {
+    std::ifstream in(m_file, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string tag = StoryCoverage::Tag(bytes);
+    const std::string other = StoryCoverage::Tag("another story");
+    engine::CoverageFile::Merge(PathOf("a.coverage"), {StoryCoverage::NodeFact(tag, 0, -1),
+                                                       StoryCoverage::ChoiceFact(tag, 0, -1, 2, ChoiceWay::Normal),
+                                                       StoryCoverage::NodeFact(tag, 1, 1), StoryCoverage::NodeFact(tag, 2, 1)});
+    engine::CoverageFile::Merge(PathOf("b.coverage"), {StoryCoverage::ChoiceFact(tag, 2, 1, 1, ChoiceWay::Random),
+                                                       StoryCoverage::NodeFact(tag, 4, 1), StoryCoverage::NodeFact(other, 3, 1)});
+    EXPECT_EQ(Run({"coverage", m_file, PathOf("a.coverage"), PathOf("b.coverage")}), 0) << m_err.str();
+    EXPECT_EQ(m_out.str(),
+              "story line -1: nodes 1/1 (100%), choices 1/2 (50%), endings 0/0 (-)\n"
+              "story line 0: nodes 0/1 (0%), choices 0/0 (-), endings 0/1 (0%)\n"
+              "story line 1: nodes 3/5 (60%), choices 1/5 (20%), endings 1/3 (33%)\n"
+              "total: nodes 4/7 (57%), choices 2/7 (28%), endings 1/4 (25%)\n"
+              "not reached:\n" +
+                  m_file + ":3: node (0, -1): character 1 \"多尔万\": never taken\n" +
+                  m_file + ":4: node (1, 0): ending not reached\n" +
+                  m_file + ":6: node (2, 1): choice 1 \"喊\": never taken\n" +
+                  m_file + ":6: node (2, 1): choice 2 \"敲\": never taken\n" +
+                  m_file + ":6: node (2, 1): choice 2 \"敲\" under its history condition: never taken\n" +
+                  m_file + ":6: node (2, 1): choice 3 \"走\": never taken\n" +
+                  m_file + ":7: node (3, 1): ending not reached\n" +
+                  m_file + ":9: node (5, 1): ending not reached\n");
+
+    EXPECT_EQ(Run({"coverage", "--require-endings", m_file, PathOf("a.coverage")}), 1);
+    EXPECT_EQ(m_err.str(), "vesk story coverage: 4 of the story's endings not reached\n");
+    Put("bad.coverage", "nodes\n");
+    EXPECT_EQ(Run({"coverage", m_file, PathOf("bad.coverage")}), 2);
+    EXPECT_NE(m_err.str().find("bad.coverage: line 1 is not"), std::string::npos) << m_err.str();
+    EXPECT_EQ(Run({"coverage", m_file}), 2);
+    EXPECT_NE(m_err.str().find("no coverage file named"), std::string::npos);
 }
 
 }  // namespace
