@@ -1,8 +1,10 @@
 #include "engine/platform/Platform.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -14,7 +16,8 @@ struct PlatformState {
     RuntimePlatform platform = RuntimePlatform::Desktop;
     int screenWidth = 1920;
     int screenHeight = 1080;
-    ScreenOrientation orientation = ScreenOrientation::LandscapeLeft;
+    std::optional<ScreenOrientation> orientation;  // none: follow the screen's shape
+    Platform::Insets safeArea;
     std::string streamingAssetsPath;
     // Empty means "the default, not yet worked out".
     std::string persistentDataPath;
@@ -107,8 +110,38 @@ void Platform::SetScreenSize(int width, int height) {
     State().screenHeight = height;
 }
 
-ScreenOrientation Platform::orientation() { return State().orientation; }
+ScreenOrientation Platform::orientation() {
+    const PlatformState& s = State();
+    if (s.orientation) return *s.orientation;
+    return s.screenHeight > s.screenWidth ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+}
 void Platform::SetOrientation(ScreenOrientation orientation) { State().orientation = orientation; }
+void Platform::FollowScreenShape() { State().orientation.reset(); }
+
+bool Platform::isPortrait() {
+    const ScreenOrientation o = orientation();
+    return o == ScreenOrientation::Portrait || o == ScreenOrientation::PortraitUpsideDown;
+}
+
+const Platform::Insets& Platform::safeAreaInsets() { return State().safeArea; }
+
+void Platform::SetSafeAreaInsets(Insets insets) {
+    if (insets.left < 0 || insets.top < 0 || insets.right < 0 || insets.bottom < 0)
+        throw std::invalid_argument("safe-area insets must not be negative, got " + std::to_string(insets.left) + "," +
+                                    std::to_string(insets.top) + "," + std::to_string(insets.right) + "," +
+                                    std::to_string(insets.bottom));
+    State().safeArea = insets;
+}
+
+Platform::PixelArea Platform::safeArea() {
+    const PlatformState& s = State();
+    // Insets bigger than the screen leave at least one pixel, so layout never divides by zero.
+    const int left = std::min(s.safeArea.left, s.screenWidth - 1);
+    const int top = std::min(s.safeArea.top, s.screenHeight - 1);
+    const int width = std::max(1, s.screenWidth - left - s.safeArea.right);
+    const int height = std::max(1, s.screenHeight - top - s.safeArea.bottom);
+    return {left, top, width, height};
+}
 
 const std::string& Platform::streamingAssetsPath() { return State().streamingAssetsPath; }
 void Platform::SetStreamingAssetsPath(std::string path) { State().streamingAssetsPath = std::move(path); }

@@ -30,8 +30,29 @@ public:
     // Raises std::invalid_argument naming both values unless both are positive.
     static void SetScreenSize(int width, int height);
 
+    // Follows the screen's shape (Portrait when taller than wide, else LandscapeLeft), so a
+    // desktop window turned upright plays as a phone held upright, until SetOrientation fixes
+    // one; FollowScreenShape goes back to following.
     static ScreenOrientation orientation();
     static void SetOrientation(ScreenOrientation orientation);
+    static void FollowScreenShape();
+    // Portrait or PortraitUpsideDown.
+    static bool isPortrait();
+
+    // The part of the screen no notch, rounded corner or system bar covers, as insets in pixels
+    // from each edge (a desktop run states it; none by default). A panel keeps its controls in
+    // safeArea(): the screen less the insets, pixels from the top left, never empty.
+    struct Insets {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool operator==(const Insets&) const = default;
+    };
+    static const Insets& safeAreaInsets();
+    // Raises std::invalid_argument naming the values when one is negative.
+    static void SetSafeAreaInsets(Insets insets);
+    struct PixelArea {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    static PixelArea safeArea();
 
     // Empty until the program sets it from its assets folder ("<assets>/StreamingAssets").
     static const std::string& streamingAssetsPath();

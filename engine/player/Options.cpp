@@ -18,6 +18,21 @@ T Number(const std::string& option, const std::string& text) {
     return value;
 }
 
+std::array<int, 4> SafeAreaInsets(const std::string& option, const std::string& text) {
+    std::array<int, 4> insets{};
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < insets.size(); ++i) {
+        const std::size_t comma = text.find(',', start);
+        const bool last = i + 1 == insets.size();
+        if (last != (comma == std::string::npos))
+            throw OptionError(option + " wants four pixel counts L,T,R,B, not \"" + text + "\"");
+        insets[i] = Number<int>(option, text.substr(start, last ? std::string::npos : comma - start));
+        if (insets[i] < 0) throw OptionError(option + " wants insets of 0 or more, not \"" + text + "\"");
+        start = comma + 1;
+    }
+    return insets;
+}
+
 }  // namespace
 
 const char* PlayerUsage() {
@@ -31,6 +46,9 @@ const char* PlayerUsage() {
            "  --seed N               seed of the random generator\n"
            "  --screen WxH           screen size in pixels\n"
            "  --platform NAME        android, editor, editor-windows or desktop\n"
+           "  --orientation NAME     portrait, portrait-upside-down, landscape-left, landscape-right,\n"
+           "                         auto-rotation or unknown (default: the window's shape)\n"
+           "  --safe-area L,T,R,B    pixels a notch or system bar covers at each edge\n"
            "  --host NAME            host activity: none, recording or simulated\n"
            "  --coverage FILE        merge what the run reached into FILE (vesk story coverage\n"
            "                         reports it)\n"
@@ -84,6 +102,16 @@ PlayerOptions ParsePlayerOptions(const std::vector<std::string>& args) {
                 throw OptionError(std::string("--platform: ") + e.what());
             }
             o.platform = v;
+        } else if (a == "--orientation") {
+            const std::string& v = value();
+            try {
+                ParseScreenOrientation(v);
+            } catch (const std::invalid_argument& e) {
+                throw OptionError(std::string("--orientation: ") + e.what());
+            }
+            o.orientation = v;
+        } else if (a == "--safe-area") {
+            o.safeArea = SafeAreaInsets(a, value());
         } else if (a == "--host") {
             const std::string& v = value();
             try {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -26,6 +27,8 @@ struct PlayerOptions {
     std::optional<std::uint32_t> seed;
     std::optional<int> screenWidth, screenHeight;
     std::optional<std::string> platform;  // android | editor | editor-windows | desktop
+    std::optional<std::string> orientation;  // a screen orientation's name; none: the screen's shape
+    std::optional<std::array<int, 4>> safeArea;  // insets left, top, right, bottom in pixels
     std::string host = "none";            // none | recording | simulated
     std::optional<std::string> coverage;  // the coverage file the run's facts merge into
 };

@@ -66,6 +66,8 @@ void ApplyPlatform(const PlayerOptions& o, const fs::path& assets) {
     if (o.data) Platform::SetPersistentDataPath(*o.data);
     if (o.platform) Platform::SetPlatform(ParseRuntimePlatform(*o.platform));
     if (o.screenWidth) Platform::SetScreenSize(*o.screenWidth, *o.screenHeight);
+    if (o.orientation) Platform::SetOrientation(ParseScreenOrientation(*o.orientation));
+    if (const auto& s = o.safeArea) Platform::SetSafeAreaInsets({(*s)[0], (*s)[1], (*s)[2], (*s)[3]});
 }
 
 void ApplyStore(const PlayerOptions& o, const fs::path& assets) {
@@ -232,6 +234,8 @@ int PlayScript(Session& s, Script script) {
             Platform::SetScreenSize(w, h);
         } else if (command == "orientation") {
             Platform::SetOrientation(ParseScreenOrientation(args[0]));
+        } else if (command == "safe-area") {
+            Platform::SetSafeAreaInsets({std::stoi(args[0]), std::stoi(args[1]), std::stoi(args[2]), std::stoi(args[3])});
         } else if (command == "platform") {
             Platform::SetPlatform(ParseRuntimePlatform(args[0]));
         } else if (command == "host") {

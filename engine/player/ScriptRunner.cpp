@@ -97,6 +97,7 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
     static const std::map<std::string, Command> commands = {
         {"screen", {&ScriptRunner::SetUp, 2, 2, true}},
         {"orientation", {&ScriptRunner::SetUp, 1, 1, true}},
+        {"safe-area", {&ScriptRunner::SetUpSafeArea, 4, 4, true}},
         {"platform", {&ScriptRunner::SetUp, 1, 1, true}},
         {"host", {&ScriptRunner::SetUp, 1, 1, true}},
         {"seed", {&ScriptRunner::SetUp, 1, 1, true}},
@@ -205,6 +206,11 @@ GameObject* ScriptRunner::FindByPathEnd(const std::string& path) {
 // --- set-up ------------------------------------------------------------------------------
 
 void ScriptRunner::SetUp(const ScriptLine& l) { m_host.setUp(l.command, l.args); }
+
+void ScriptRunner::SetUpSafeArea(const ScriptLine& l) {
+    for (const std::string& inset : l.args) Count(inset);
+    m_host.setUp(l.command, l.args);
+}
 
 // --- running -----------------------------------------------------------------------------
 

@@ -53,6 +53,7 @@ private:
 
     // set-up
     void SetUp(const ScriptLine& l);
+    void SetUpSafeArea(const ScriptLine& l);
     // running
     void Frames(const ScriptLine& l);
     void Wait(const ScriptLine& l);

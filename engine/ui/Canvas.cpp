@@ -29,6 +29,8 @@ float Canvas::scaleFactor() const {
     if (parent) return parent->scaleFactor();
     const float byWidth = static_cast<float>(Platform::screenWidth()) / m_referenceResolution.x;
     const float byHeight = static_cast<float>(Platform::screenHeight()) / m_referenceResolution.y;
+    if (m_screenMatchMode == ScreenMatchMode::Expand) return std::min(byWidth, byHeight);
+    if (m_screenMatchMode == ScreenMatchMode::Shrink) return std::max(byWidth, byHeight);
     // Blending the logarithms keeps 0.5 fair to both sides: a screen twice as wide and half as
     // high as the reference gets scale 1, not the arithmetic mean 1.25.
     return std::exp2(std::lerp(std::log2(byWidth), std::log2(byHeight), m_match));

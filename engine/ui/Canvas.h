@@ -10,6 +10,11 @@ class Camera;
 class RectTransform;
 
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
+// How a root canvas scales its reference resolution onto the screen. MatchWidthOrHeight blends
+// the width and height factors by matchWidthOrHeight; Expand takes the smaller, so the whole
+// reference rectangle is always on screen and the canvas grows along the longer side; Shrink
+// takes the larger, so the canvas never exceeds the reference along either side.
+enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
 // The root of a tree of UI objects. A root canvas (one with no canvas above it) covers the
 // whole screen: its size is the screen size (Platform::screenWidth/Height, pixels) divided by
@@ -33,7 +38,9 @@ public:
     const glm::vec2& referenceResolution() const { return m_referenceResolution; }
     // Raises std::invalid_argument naming the value unless both sides are positive.
     void SetReferenceResolution(glm::vec2 resolution);
-    // 0 scales by width, 1 by height; between, the two factors blend logarithmically, so 0.5
+    ScreenMatchMode screenMatchMode() const { return m_screenMatchMode; }
+    void SetScreenMatchMode(ScreenMatchMode mode) { m_screenMatchMode = mode; }
+    // With MatchWidthOrHeight: 0 scales by width, 1 by height; between, the two factors blend logarithmically, so 0.5
     // is their geometric mean. Clamped to 0..1.
     float matchWidthOrHeight() const { return m_match; }
     void SetMatchWidthOrHeight(float match);
@@ -57,6 +64,7 @@ private:
     int m_sortingOrder = 0;
     bool m_overrideSorting = false;
     glm::vec2 m_referenceResolution{1920.0f, 1080.0f};
+    ScreenMatchMode m_screenMatchMode = ScreenMatchMode::MatchWidthOrHeight;
     float m_match = 0.0f;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/assets/AssetField.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/ui/AspectRatioFitter.h"
 #include "engine/ui/AudioListener.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
@@ -11,8 +12,10 @@
 #include "engine/ui/ContentSizeFitter.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/OrientationLayout.h"
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/Text.h"
@@ -30,6 +33,7 @@ FieldMeta Range(float min, float max) {
 
 void RegisterEnums() {
     EnumNames::Register<RenderMode>({"ScreenSpaceOverlay", "ScreenSpaceCamera"});
+    EnumNames::Register<ScreenMatchMode>({"MatchWidthOrHeight", "Expand", "Shrink"});
     EnumNames::Register<Image::Type>({"Simple", "Filled"});
     EnumNames::Register<Image::FillMethod>({"Horizontal", "Vertical", "Radial360"});
     EnumNames::Register<TextAnchor>({"UpperLeft", "UpperCenter", "UpperRight", "MiddleLeft", "MiddleCenter", "MiddleRight",
@@ -37,6 +41,8 @@ void RegisterEnums() {
     EnumNames::Register<HorizontalWrapMode>({"Wrap", "Overflow"});
     EnumNames::Register<VerticalWrapMode>({"Truncate", "Overflow"});
     EnumNames::Register<FontStyle>({"Normal", "Bold"});
+    EnumNames::Register<AspectRatioFitter::AspectMode>(
+        {"None", "WidthControlsHeight", "HeightControlsWidth", "FitInParent", "EnvelopeParent"});
     EnumNames::Register<ContentSizeFitter::FitMode>({"Unconstrained", "PreferredSize"});
     EnumNames::Register<Scrollbar::Direction>({"LeftToRight", "RightToLeft", "BottomToTop", "TopToBottom"});
 }
@@ -57,6 +63,7 @@ void RegisterLayout(TypeRegistry& r) {
         .Property("sortingOrder", &Canvas::sortingOrder, &Canvas::SetSortingOrder)
         .Property("overrideSorting", &Canvas::overrideSorting, &Canvas::SetOverrideSorting)
         .Property("referenceResolution", &Canvas::referenceResolution, &Canvas::SetReferenceResolution)
+        .Property("screenMatchMode", &Canvas::screenMatchMode, &Canvas::SetScreenMatchMode)
         .Property("matchWidthOrHeight", &Canvas::matchWidthOrHeight, &Canvas::SetMatchWidthOrHeight, Range(0, 1));
 
     r.Register<CanvasGroup>("CanvasGroup")
@@ -67,6 +74,20 @@ void RegisterLayout(TypeRegistry& r) {
 
     r.Register<ContentSizeFitter>("ContentSizeFitter")
         .Property("verticalFit", &ContentSizeFitter::verticalFit, &ContentSizeFitter::SetVerticalFit);
+
+    r.Register<AspectRatioFitter>("AspectRatioFitter")
+        .Property("aspectMode", &AspectRatioFitter::aspectMode, &AspectRatioFitter::SetAspectMode)
+        .Property("aspectRatio", &AspectRatioFitter::aspectRatio, &AspectRatioFitter::SetAspectRatio);
+
+    r.Register<SafeArea>("SafeArea");
+
+    r.Register<OrientationLayout>("OrientationLayout")
+        .Property("portraitAnchorMin", &OrientationLayout::portraitAnchorMin, &OrientationLayout::SetPortraitAnchorMin)
+        .Property("portraitAnchorMax", &OrientationLayout::portraitAnchorMax, &OrientationLayout::SetPortraitAnchorMax)
+        .Property("portraitPivot", &OrientationLayout::portraitPivot, &OrientationLayout::SetPortraitPivot)
+        .Property("portraitAnchoredPosition", &OrientationLayout::portraitAnchoredPosition,
+                  &OrientationLayout::SetPortraitAnchoredPosition)
+        .Property("portraitSizeDelta", &OrientationLayout::portraitSizeDelta, &OrientationLayout::SetPortraitSizeDelta);
 
     r.Register<RectMask2D>("RectMask2D");
 }

@@ -63,7 +63,8 @@ TEST(ScriptParse, KeepsLineNumbersAndNamesTheFileInErrors) {
 TEST(PlayerOptions, ReadsEveryOptionAndRejectsBadOnesWithAClearLine) {
     const auto o = engine::ParsePlayerOptions({"--headless", "--frame-time", "0.02", "--script", "a.script", "--overlay", "m1",
                                                "--overlay", "m2", "--assets", "as", "--data", "d", "--seed", "9", "--screen",
-                                               "800x600", "--platform", "android", "--host", "simulated"});
+                                               "800x600", "--platform", "android", "--host", "simulated",
+                                               "--orientation", "portrait", "--safe-area", "0,88,0,34"});
     EXPECT_TRUE(o.headless);
     EXPECT_DOUBLE_EQ(o.frameTime, 0.02);
     EXPECT_EQ(*o.script, "a.script");
@@ -73,6 +74,8 @@ TEST(PlayerOptions, ReadsEveryOptionAndRejectsBadOnesWithAClearLine) {
     EXPECT_EQ(*o.screenHeight, 600);
     EXPECT_EQ(*o.platform, "android");
     EXPECT_EQ(o.host, "simulated");
+    EXPECT_EQ(*o.orientation, "portrait");
+    EXPECT_EQ(*o.safeArea, (std::array<int, 4>{0, 88, 0, 34}));
 
     struct Case {
         Words args;
@@ -86,6 +89,11 @@ TEST(PlayerOptions, ReadsEveryOptionAndRejectsBadOnesWithAClearLine) {
         {{"--frame-time", "-1"}, "--frame-time wants a time above 0"},
         {{"--platform", "ios"}, "--platform: "},
         {{"--host", "real"}, "--host: "},
+        {{"--orientation", "sideways"}, "--orientation: unknown screen orientation \"sideways\""},
+        {{"--safe-area", "0,88,0"}, "--safe-area wants four pixel counts L,T,R,B, not \"0,88,0\""},
+        {{"--safe-area", "0,88,0,34,1"}, "--safe-area wants four pixel counts"},
+        {{"--safe-area", "0,-8,0,34"}, "--safe-area wants insets of 0 or more"},
+        {{"--safe-area", "0,x,0,34"}, "--safe-area wants a number, not \"x\""},
     };
     for (const Case& c : cases) {
         try {

@@ -1,0 +1,30 @@
+#include "engine/ui/OrientationLayout.h"
+
+#include "engine/core/GameObject.h"
+#include "engine/platform/Platform.h"
+#include "engine/ui/RectTransform.h"
+
+namespace engine {
+
+void OrientationLayout::Awake() {
+    const RectTransform& rt = RectTransform::Require(gameObject());
+    m_landscape = {rt.anchorMin(), rt.anchorMax(), rt.pivot(), rt.anchoredPosition(), rt.sizeDelta()};
+    Apply();
+}
+
+void OrientationLayout::Apply() {
+    const bool portrait = Platform::isPortrait();
+    if (m_applied == portrait) return;
+    auto* rt = gameObject().GetComponent<RectTransform>();
+    if (!rt) return;
+    const Placement p = portrait ? Placement{portraitAnchorMin(), portraitAnchorMax(), portraitPivot(),
+                                             portraitAnchoredPosition(), portraitSizeDelta()}
+                                 : m_landscape;
+    rt->SetAnchors(p.anchorMin, p.anchorMax);
+    rt->SetPivot(p.pivot);
+    rt->SetAnchoredPosition(p.anchoredPosition);
+    rt->SetSizeDelta(p.sizeDelta);
+    m_applied = portrait;
+}
+
+}  // namespace engine
