@@ -185,6 +185,14 @@ struct Session {
         presenter->SaveScreenshot(file);
     }
 
+    PixelImage DrawWithoutText() {
+        FrameDescription frame = renderer->Describe();
+        std::erase_if(frame.commands, [](const DrawCommand& c) { return std::holds_alternative<TextDraw>(c.shape); });
+        presenter->Present(frame);
+        renderer->Forget();
+        return presenter->ReadPixels();
+    }
+
     ~Session() {
         if (engine) {
             engine->RemoveSystem(renderer.get());
@@ -259,6 +267,7 @@ int PlayScript(Session& s, Script script) {
         s.engine->Tick(s.options.frameTime);
     };
     host.screenshot = [&s](const std::string& file) { s.Screenshot(file); };
+    host.drawWithoutText = [&s] { return s.DrawWithoutText(); };
     ScriptRunner runner(std::move(script), std::move(host));
     return runner.Run();
 }

@@ -22,6 +22,7 @@
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/assets/Sprite.h"
+#include "engine/player/LayoutCheck.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
@@ -106,7 +107,7 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
         {"wait", {&ScriptRunner::Wait, 1, 1, false}},
         {"click", {&ScriptRunner::Click, 1, 1, false}},
         {"click-text", {&ScriptRunner::ClickText, 1, 1, false}},
-        {"tap", {&ScriptRunner::Tap, 2, 2, false}},
+        {"tap", {&ScriptRunner::Tap, 1, 2, false}},
         {"send", {&ScriptRunner::Send, 2, 3, false}},
         {"load", {&ScriptRunner::Load, 1, 1, false}},
         {"key", {&ScriptRunner::Key, 1, 2, false}},
@@ -127,6 +128,9 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
         {"expect-no-error", {&ScriptRunner::ExpectNoError, 0, 0, false}},
         {"expect-time-scale", {&ScriptRunner::ExpectTimeScale, 1, 1, false}},
         {"expect-pref", {&ScriptRunner::ExpectPref, 2, 2, false}},
+        {"expect-on-screen", {&ScriptRunner::ExpectOnScreen, 1, 1, false}},
+        {"expect-no-overlap", {&ScriptRunner::ExpectNoOverlap, 2, 2, false}},
+        {"expect-layout", {&ScriptRunner::ExpectLayout, 0, 0, false}},
         {"expect-quit", {&ScriptRunner::ExpectQuit, 1, 1, false}},
         {"screenshot", {&ScriptRunner::Screenshot, 1, 1, false}},
         {"dump", {&ScriptRunner::Dump, 0, 1, false}},
@@ -386,13 +390,6 @@ UIInput* Pointer() {
     throw LineError("no pointer input in this run");
 }
 
-glm::vec2 Centre(const GameObject& go) {
-    auto* rect = go.GetComponent<RectTransform>();
-    if (!rect) throw LineError(Quote(go.Path()) + " has no rectangle to click");
-    const Rect r = rect->ScreenRect();
-    return {r.x + r.width * 0.5f, r.y + r.height * 0.5f};
-}
-
 // The text a label shows, or the first label below the object when it has none itself.
 Text* LabelOf(GameObject& go) {
     if (auto* t = go.GetComponent<Text>()) return t;
@@ -414,12 +411,17 @@ std::string Describe(GameObject* go) { return go ? Quote(go->Path()) : std::stri
 }  // namespace
 
 void ScriptRunner::ClickAt(const ScriptLine& l, GameObject& target) {
-    const glm::vec2 at = Centre(target);
     Button* wanted = target.GetComponentInParent<Button>();
     if (!wanted) {
         Fail(l, Quote(target.Path()) + " is not a button");
         return;
     }
+    const LayoutCheck::Press press = LayoutCheck::PressPoint(target);
+    if (!press.fault.empty()) {
+        Fail(l, press.fault);
+        return;
+    }
+    const glm::vec2 at = press.at;
     Button* reached = UIInput::ButtonAt(at);
     if (reached != wanted) {
         Graphic* top = UIInput::GraphicAt(at);
@@ -462,8 +464,84 @@ void ScriptRunner::ClickText(const ScriptLine& l) {
 }
 
 void ScriptRunner::Tap(const ScriptLine& l) {
-    Pointer()->Click({static_cast<float>(Seconds(l.args[0])), static_cast<float>(Seconds(l.args[1]))});
+    if (l.args.size() == 2) {
+        PressAt({static_cast<float>(Seconds(l.args[0])), static_cast<float>(Seconds(l.args[1]))});
+        return;
+    }
+    GameObject* target = FindByPathEnd(l.args[0]);
+    if (!target) {
+        Fail(l, "no active object at that path");
+        return;
+    }
+    const LayoutCheck::Press press = LayoutCheck::PressPoint(*target);
+    if (!press.fault.empty()) {
+        Fail(l, press.fault);
+        return;
+    }
+    // The press must reach the target, something of its own, or what it is part of (a label
+    // that lets presses through to its button): a covering graphic would take it.
+    const Graphic* top = UIInput::GraphicAt(press.at);
+    const bool reaches =
+        top && (top->transform().IsChildOf(target->transform()) || target->transform().IsChildOf(top->transform()));
+    if (!reaches) {
+        Fail(l, "the press lands on " + Describe(top ? &top->gameObject() : nullptr));
+        return;
+    }
+    PressAt(press.at);
+}
+
+void ScriptRunner::PressAt(glm::vec2 at) {
+    Pointer()->Click(at);
     Frame();
+}
+
+void ScriptRunner::ExpectOnScreen(const ScriptLine& l) {
+    GameObject* go = FindByPathEnd(l.args[0]);
+    if (!go) {
+        Fail(l, "no active object at that path");
+        return;
+    }
+    const std::string fault = LayoutCheck::OffScreenFault(*go);
+    if (fault.empty())
+        Pass();
+    else
+        Fail(l, fault);
+}
+
+void ScriptRunner::ExpectNoOverlap(const ScriptLine& l) {
+    GameObject* a = FindByPathEnd(l.args[0]);
+    GameObject* b = FindByPathEnd(l.args[1]);
+    if (!a || !b) {
+        Fail(l, "no active object at " + Quote(l.args[a ? 1 : 0]));
+        return;
+    }
+    const auto ra = LayoutCheck::VisibleRect(*a);
+    const auto rb = LayoutCheck::VisibleRect(*b);
+    if (!ra || !rb) throw LineError(Quote((ra ? b : a)->Path()) + " has no rectangle");
+    if (!ra->Overlaps(*rb)) {
+        Pass();
+        return;
+    }
+    const Rect common = ra->Intersect(*rb);
+    Fail(l, "they overlap by " + std::to_string(static_cast<int>(std::ceil(common.width))) + "×" +
+                std::to_string(static_cast<int>(std::ceil(common.height))) + " px");
+}
+
+void ScriptRunner::ExpectLayout(const ScriptLine& l) {
+    if (!m_host.drawWithoutText) throw LineError("this run cannot draw frames");
+    const LayoutCheck::Report report = LayoutCheck::CheckView(m_host.drawWithoutText());
+    std::printf("layout: %d controls", report.controls);
+    if (!report.lowestContrastAt.empty())
+        std::printf(", lowest contrast %.2f : 1 at %s", report.lowestContrast, Quote(report.lowestContrastAt).c_str());
+    std::printf("\n");
+    std::fflush(stdout);
+    if (report.faults.empty()) {
+        Pass();
+        return;
+    }
+    std::string seen;
+    for (const std::string& f : report.faults) seen += (seen.empty() ? "" : "; ") + f;
+    Fail(l, seen);
 }
 
 void ScriptRunner::ExpectText(const ScriptLine& l) {

@@ -5,7 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/player/Script.h"
+#include "engine/render/PixelImage.h"
 
 namespace engine {
 
@@ -19,6 +22,8 @@ struct ScriptHost {
     std::function<void()> beforeFirstFrame;
     std::function<void()> frame;
     std::function<void(const std::string& file)> screenshot;
+    // The frame the loaded scenes show now, drawn without any text: what lies beneath labels.
+    std::function<PixelImage()> drawWithoutText;
     double frameTime = 1.0 / 60.0;
 };
 
@@ -60,6 +65,7 @@ private:
     void Click(const ScriptLine& l);
     void ClickText(const ScriptLine& l);
     void Tap(const ScriptLine& l);
+    void PressAt(glm::vec2 at);
     void Send(const ScriptLine& l);
     void Load(const ScriptLine& l);
     void Key(const ScriptLine& l);
@@ -81,6 +87,9 @@ private:
     void ExpectNoError(const ScriptLine& l);
     void ExpectTimeScale(const ScriptLine& l);
     void ExpectPref(const ScriptLine& l);
+    void ExpectOnScreen(const ScriptLine& l);
+    void ExpectNoOverlap(const ScriptLine& l);
+    void ExpectLayout(const ScriptLine& l);
     void ExpectQuit(const ScriptLine& l);
     // output
     void Screenshot(const ScriptLine& l);

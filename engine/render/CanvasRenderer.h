@@ -35,6 +35,8 @@ public:
     bool frameChanged() const { return m_changed; }
     std::size_t framesPresented() const { return m_presented; }
     const FrameDescription& lastFrame() const { return m_last; }
+    // The presenter was given another frame: the next Draw presents whatever it shows.
+    void Forget() { m_hasLast = false; }
 
 private:
     void PrepareAhead(const FrameDescription& frame);

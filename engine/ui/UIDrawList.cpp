@@ -54,12 +54,8 @@ public:
         m_scale = canvas.scaleFactor();
         m_screenHeight = static_cast<float>(Platform::screenHeight());
         // A nested layer is still cut by the masks above it.
-        std::optional<Rect> clip;
-        for (const Transform* t = go.transform().parent(); t; t = t->parent())
-            if (HasLiveMask(t->gameObject()))
-                if (const auto* maskRect = t->gameObject().GetComponent<RectTransform>())
-                    clip = Clip(clip, maskRect->ScreenRect());
-        Walk(go, rt->placement(), clip, &canvas);
+        const Transform* parent = go.transform().parent();
+        Walk(go, rt->placement(), parent ? UIDrawList::MaskClipOf(parent->gameObject()) : std::nullopt, &canvas);
     }
 
 private:
@@ -98,6 +94,15 @@ private:
 };
 
 }  // namespace
+
+std::optional<Rect> UIDrawList::MaskClipOf(const GameObject& go) {
+    std::optional<Rect> clip;
+    for (const Transform* t = &go.transform(); t; t = t->parent())
+        if (HasLiveMask(t->gameObject()))
+            if (const auto* maskRect = t->gameObject().GetComponent<RectTransform>())
+                clip = Clip(clip, maskRect->ScreenRect());
+    return clip;
+}
 
 std::vector<UIDrawItem> UIDrawList::Build() { return Build(false); }
 

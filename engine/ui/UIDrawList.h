@@ -8,6 +8,7 @@
 namespace engine {
 
 class Canvas;
+class GameObject;
 class Graphic;
 
 // One graphic as the screen shows it.
@@ -30,6 +31,9 @@ struct UIDrawItem {
 class UIDrawList {
 public:
     static std::vector<UIDrawItem> Build();
+    // Pixels, y-down: the intersection of the live RectMask2D rectangles on the object and
+    // above it; none when nothing masks it.
+    static std::optional<Rect> MaskClipOf(const GameObject& go);
     // Every graphic of the loaded scenes, inactive and masked ones too, placed where it would be
     // shown: what a screen may show later, so its pictures can be made ready before.
     static std::vector<UIDrawItem> BuildWithHidden();
