@@ -3,6 +3,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/SafeArea.h"
 
 namespace engine {
 
@@ -21,6 +22,7 @@ void OrientationLayout::Apply() {
                                              portraitAnchoredPosition(), portraitSizeDelta()}
                                  : m_landscape;
     rt->SetAnchors(p.anchorMin, p.anchorMax);
+    if (auto* safe = gameObject().GetComponent<SafeArea>()) safe->SetDesignAnchors(p.anchorMin, p.anchorMax);
     rt->SetPivot(p.pivot);
     rt->SetAnchoredPosition(p.anchoredPosition);
     rt->SetSizeDelta(p.sizeDelta);

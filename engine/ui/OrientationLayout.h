@@ -10,7 +10,7 @@ namespace engine {
 // A second placement of its RectTransform for a portrait screen: while the orientation is
 // portrait (Platform::isPortrait) the rectangle takes the portrait fields, otherwise the ones
 // it was made with. A view then keeps one set of objects, with their names and bindings, and
-// two arrangements. A portrait field left unset keeps the value the rectangle was made with.
+// two arrangements; a SafeArea beside it keeps whichever is in place in the safe area. A portrait field left unset keeps the value the rectangle was made with.
 // Follows the orientation when it wakes, is enabled, and before every frame
 // is drawn; code that moves the rectangle itself should not also carry this component.
 class OrientationLayout : public Component {

@@ -138,17 +138,23 @@ TEST_F(ScreenFitTest, OrientationFollowsTheScreensShapeUntilOneIsSet) {
     EXPECT_TRUE(Platform::isPortrait());
 }
 
-TEST_F(ScreenFitTest, SafeAreaPanelKeepsClearOfTheInsets) {
+TEST_F(ScreenFitTest, SafeAreaKeepsPanelsAndCornersClearOfTheInsets) {
     canvas->SetScreenMatchMode(engine::ScreenMatchMode::Expand);
     Platform::SetSafeAreaInsets({60, 0, 30, 20});
-    engine::RectTransform* safe = Rect("Safe", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {7, 7}, {10, 10});
-    safe->gameObject().AddComponent<engine::SafeArea>();
-    ExpectRect(safe->ScreenRect(), {60, 0, 870, 520});
+    engine::RectTransform* panel = Rect("Panel", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    panel->gameObject().AddComponent<engine::SafeArea>();
+    engine::RectTransform* corner = Rect("Pause", nullptr, {1, 1}, {1, 1}, {-20, -20}, {100, 50}, {1, 1});
+    corner->gameObject().AddComponent<engine::SafeArea>();
+    engine::RectTransform* backdrop = Rect("Backdrop", nullptr, {0, 0}, {1, 1}, {0, 0}, {0, 0});
+    ExpectRect(panel->ScreenRect(), {60, 0, 870, 520});
+    ExpectRect(corner->ScreenRect(), {870, 10, 50, 25});  // 10 px in from the safe corner
+    ExpectRect(backdrop->ScreenRect(), {0, 0, 960, 540});
 
-    Platform::SetScreenSize(540, 960);
+    Platform::SetScreenSize(540, 960);  // turned, the notch on top
     Platform::SetSafeAreaInsets({0, 80, 0, 40});
     Frame();
-    ExpectRect(safe->ScreenRect(), {0, 80, 540, 840});
+    ExpectRect(panel->ScreenRect(), {0, 80, 540, 840});
+    EXPECT_NEAR(corner->ScreenRect().y, 80 + 20 * corner->pixelsPerUnit(), 1e-2f);
 }
 
 TEST_F(ScreenFitTest, SafeAreaRefusesNegativeInsetsAndNeverGoesEmpty) {
@@ -164,12 +170,19 @@ TEST_F(ScreenFitTest, OrientationLayoutSwapsArrangementsAndKeepsWhatPortraitLeav
     engine::RectTransform* card = Rect("Card", nullptr, {0.5f, 0.5f}, {0.5f, 0.5f}, {-400, 0}, {600, 300});
     auto* layout = card->gameObject().AddComponent<engine::OrientationLayout>();
     layout->SetPortraitAnchoredPosition({0, 300});
+    layout->SetPortraitAnchorMin({0.5f, 0});
+    layout->SetPortraitAnchorMax({0.5f, 0});
     ExpectRect(card->CanvasRect(), {260, 390, 600, 300});
 
     Platform::SetScreenSize(540, 960);  // portrait: 1920 units across, by the width
     Frame();
     EXPECT_EQ(card->anchoredPosition(), glm::vec2(0, 300));
     EXPECT_EQ(card->sizeDelta(), glm::vec2(600, 300)) << "an unset portrait field keeps the landscape value";
+    // With a safe area beside it, the portrait anchors are the ones kept clear of the notch.
+    card->gameObject().AddComponent<engine::SafeArea>();
+    Platform::SetSafeAreaInsets({0, 0, 0, 96});
+    Frame();
+    EXPECT_NEAR(card->anchorMin().y, 0.1f, 1e-5f);
 
     Platform::SetOrientation(ScreenOrientation::LandscapeRight);
     Frame();
