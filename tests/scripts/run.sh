@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Runs one play script headless with a fresh persistent-data folder:
-#   run.sh VESK ASSETS SCRIPT [COVERAGE]   (COVERAGE: the file the run's coverage merges into)
+#   run.sh VESK ASSETS SCRIPT [COVERAGE [VESK-OPTION...]]
+# COVERAGE: the file the run's coverage merges into ("" for none); the options after it go to
+# the program as they stand (a screen size, a safe area).
 #
 # A script that is meant to fail says so in its first lines:
 #   #! exit N            the exit status it must end with (default 0)
@@ -12,6 +14,7 @@ set -uo pipefail
 vesk="$1" assets="$2" script="$3"
 coverage=()
 if [ -n "${4:-}" ]; then coverage=(--coverage "$4"); fi
+extra=("${@:5}")
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
@@ -28,9 +31,12 @@ done < <(sed -n 's/^#! overlay \(.*\)$/\1/p' "$script")
 want_exit="$(sed -n 's/^#! exit \(.*\)$/\1/p' "$script" | head -n 1)"
 want_exit="${want_exit:-0}"
 
-"$vesk" --headless --assets "$assets" --data "$data/prefs" "${overlays[@]}" "${coverage[@]}" --script "$script" > >(tee "$data/out") 2> >(tee "$data/err" >&2)
+# Into files first and shown after: a tee in a process substitution may still be writing when
+# the checks below read what it wrote.
+"$vesk" --headless --assets "$assets" --data "$data/prefs" "${overlays[@]}" "${coverage[@]}" "${extra[@]}" --script "$script" >"$data/out" 2>"$data/err"
 status=$?
-wait
+cat "$data/out"
+cat "$data/err" >&2
 if [ "$status" != "$want_exit" ]; then
   echo "run.sh: $script ended with exit status $status, not $want_exit" >&2
   exit 1
