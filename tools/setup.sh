@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb sox
   dpkg-dev file desktop-file-utils appstream
+  libstb-dev libtinygltf-dev
 )
 
 missing=()

@@ -18,6 +18,8 @@ public:
 
 protected:
     Asset() = default;
+    // An asset filed under a path of its own rather than by the store (an engine's built-in).
+    explicit Asset(std::string path) { SetPath(std::move(path)); }
 
 private:
     friend class ResourcesStore;

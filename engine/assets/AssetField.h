@@ -11,7 +11,8 @@ namespace engine {
 
 // Asset pointers as registered fields: `.Field("sprite", &Image::m_sprite)` with a
 // std::shared_ptr<Sprite> member. Documents write the resource path; one that names nothing
-// of the kind gives none, as the store has it.
+// of the kind gives none, as the store has it. A kind with a static `Builtin(path)` offers
+// assets of its own under names the store does not hold.
 template <class T>
 struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset, T>>> {
     static constexpr FieldType type = FieldType::AssetRef;
@@ -21,6 +22,9 @@ struct FieldTraits<std::shared_ptr<T>, std::enable_if_t<std::is_base_of_v<Asset,
     }
     static void Describe(FieldInfo& info) {
         info.loadAsset = [](std::string_view path) -> std::shared_ptr<Asset> {
+            // A kind with built-in assets (meshes) names them before the store is asked.
+            if constexpr (requires { T::Builtin(path); })
+                if (auto builtin = T::Builtin(path)) return builtin;
             return ResourcesStore::Instance().Load<T>(path);
         };
     }

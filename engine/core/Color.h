@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 namespace engine {
 
@@ -12,6 +13,13 @@ struct Color {
     static constexpr Color White() { return {1, 1, 1, 1}; }
     static constexpr Color Black() { return {0, 0, 0, 1}; }
     static constexpr Color Clear() { return {0, 0, 0, 0}; }
+};
+
+// A colour as four bytes, red first: one pixel of a texture's readable pixels.
+struct Color32 {
+    std::uint8_t r = 0, g = 0, b = 0, a = 0;
+
+    bool operator==(const Color32&) const = default;
 };
 
 }  // namespace engine

@@ -20,12 +20,14 @@
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/mesh/MeshKinds.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/Platform.h"
 #include "engine/player/CoverageFile.h"
 #include "engine/player/Options.h"
 #include "engine/player/Script.h"
 #include "engine/player/ScriptRunner.h"
+#include "engine/render/3d/Light.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/sdl/SdlPresenter.h"
 #include "engine/render/sdl/Window.h"
@@ -303,6 +305,8 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         Random::InitState(SeedOf(o));
         RegisterUIKinds();
         RegisterAnimKinds();
+        RegisterMeshKinds();
+        Light::RegisterKind();
         AudioSource::RegisterKind();
         registerModule();
         SceneDocuments::InstallBuildList(assets);
