@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/3d/WorldRenderer.h"
 #include "engine/render/GraphicCommands.h"
 #include "engine/render/Presenter.h"
 #include "engine/ui/Camera.h"
@@ -33,6 +34,7 @@ FrameDescription CanvasRenderer::Describe() const {
     frame.width = m_presenter.width();
     frame.height = m_presenter.height();
     if (const Camera* camera = Camera::main()) frame.clear = camera->backgroundColor();
+    WorldRenderer::Describe(frame.width, frame.height, frame.commands);
 
     const GraphicCommands::Mapping toPixels = ToPixels(frame);
     for (const UIDrawItem& item : UIDrawList::Build()) {

@@ -9,11 +9,11 @@ namespace engine {
 
 class Presenter;
 
-// Draws the UI of the loaded scenes each frame: every live graphic in the UI's draw order (see
-// UIDrawList), over the main camera's background colour (black without a camera). It first
-// describes the frame as a list of draw commands, which is cheap, and presents only when that
-// differs from the last frame presented or the presenter lost what it showed: an idle window
-// costs next to nothing. The program's loop registers it with Engine::AddSystem, and, since
+// Draws the loaded scenes each frame: the 3-D view of every live camera (see WorldRenderer),
+// then every live graphic of the UI in its draw order (see UIDrawList), over the main camera's
+// background colour (black without a camera). It first describes the frame as a list of draw
+// commands, which is cheap, and presents only when that differs from the last frame presented
+// or the presenter lost what it showed: an idle window costs next to nothing. The program's loop registers it with Engine::AddSystem, and, since
 // an unchanged frame returns at once even under vsync, sleeps out the frame itself whenever
 // frameChanged() is false.
 //

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -11,6 +12,7 @@
 namespace engine {
 
 class Texture;
+class Texture2D;
 
 // A corner of a mesh: where it lands on the drawing area, in pixels, and where it samples its
 // texture, 0..1 across the whole image.
@@ -41,6 +43,28 @@ struct MeshDraw {
     bool operator==(const MeshDraw&) const = default;
 };
 
+// A corner of a lit triangle of the 3-D view: where it lands on the drawing area, in pixels;
+// its colour (the light it gets times its material's colour) as bytes; and where it samples
+// its texture, 0..1 across the image with v running down it, as on the drawing area.
+struct ShadedVertex {
+    float x = 0.0f, y = 0.0f;
+    std::uint8_t r = 255, g = 255, b = 255, a = 255;
+    float u = 0.0f, v = 0.0f;
+    bool operator==(const ShadedVertex&) const = default;
+};
+
+// Triangles of the 3-D view, three vertices each, drawn in their order; untextured when the
+// texture is null. The texture's version is the one the triangles were made with, so a frame
+// whose texture has changed since differs from the last one. Without `blend` (every vertex
+// opaque) an opaque texture is copied without blending.
+struct GeometryDraw {
+    std::shared_ptr<const Texture2D> texture;
+    std::uint64_t textureVersion = 0;
+    bool blend = false;
+    std::vector<ShadedVertex> vertices;
+    bool operator==(const GeometryDraw&) const = default;
+};
+
 // A text block placed in a box.
 struct TextDraw {
     TextRun run;
@@ -50,7 +74,7 @@ struct TextDraw {
 
 // One drawing call: its shape, the colour that tints (or fills) it, and the clip, if any.
 struct DrawCommand {
-    std::variant<QuadDraw, FillDraw, MeshDraw, TextDraw> shape;
+    std::variant<QuadDraw, FillDraw, MeshDraw, TextDraw, GeometryDraw> shape;
     Color color = Color::White();
     std::optional<ClipRect> clip;
     bool operator==(const DrawCommand&) const = default;

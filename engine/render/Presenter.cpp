@@ -20,6 +20,8 @@ void Presenter::Draw(const DrawCommand& command) {
                 FillRect(shape.dest, command.color, command.clip);
             } else if constexpr (std::is_same_v<Shape, MeshDraw>) {
                 DrawMesh(shape.texture, shape.vertices, command.color, command.clip);
+            } else if constexpr (std::is_same_v<Shape, GeometryDraw>) {
+                DrawGeometry(shape, command.clip);
             } else {
                 DrawText(shape.run, shape.box, command.color, command.clip);
             }

@@ -40,6 +40,8 @@ public:
     virtual void DrawMesh(const std::shared_ptr<Texture>& texture, std::span<const MeshVertex> vertices, const Color& tint,
                           const Clip& clip) = 0;
     virtual void DrawText(const TextRun& run, const PixelRect& box, const Color& tint, const Clip& clip) = 0;
+    // The 3-D view's triangles, coloured per vertex.
+    virtual void DrawGeometry(const GeometryDraw& geometry, const Clip& clip) = 0;
     virtual void EndFrame() = 0;
 
     // Draws a whole frame from its description.

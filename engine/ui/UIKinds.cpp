@@ -172,6 +172,9 @@ void RegisterScene(TypeRegistry& r) {
     r.Register<Camera>("Camera")
         .Property("orthographic", &Camera::orthographic, &Camera::SetOrthographic)
         .Property("orthographicSize", &Camera::orthographicSize, &Camera::SetOrthographicSize)
+        .Property("fieldOfView", &Camera::fieldOfView, &Camera::SetFieldOfView)
+        .Property("nearClipPlane", &Camera::nearClipPlane, &Camera::SetNearClipPlane)
+        .Property("farClipPlane", &Camera::farClipPlane, &Camera::SetFarClipPlane)
         .Property("backgroundColor", &Camera::backgroundColor, &Camera::SetBackgroundColor)
         .Property("depth", &Camera::depth, &Camera::SetDepth);
 

@@ -46,6 +46,10 @@ void NullPresenter::DrawText(const TextRun& run, const PixelRect& box, const Col
     Record({TextDraw{run, box}, tint, clip});
 }
 
+void NullPresenter::DrawGeometry(const GeometryDraw& geometry, const Clip& clip) {
+    Record({geometry, Color::White(), clip});
+}
+
 void NullPresenter::Record(DrawCommand command) {
     if (!m_inFrame) throw std::logic_error("a draw call came outside BeginFrame and EndFrame");
     m_current.commands.push_back(std::move(command));

@@ -23,6 +23,7 @@ public:
     void DrawMesh(const std::shared_ptr<Texture>& texture, std::span<const MeshVertex> vertices, const Color& tint,
                   const Clip& clip) override;
     void DrawText(const TextRun& run, const PixelRect& box, const Color& tint, const Clip& clip) override;
+    void DrawGeometry(const GeometryDraw& geometry, const Clip& clip) override;
     void EndFrame() override;
 
     // Makes the next TakeContentLost report true, as an uncovered window would.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 #include <cstdlib>
 #include <stdexcept>
 #include <vector>
@@ -100,6 +102,7 @@ SdlPresenter::SdlPresenter(Window* window, SurfacePtr target, RendererPtr ownedR
       m_textures(renderer, m_exactSizes ? TextureCache::Sizing::Exact : TextureCache::Sizing::Buckets, m_pool.get(),
                  m_disk.get()),
       m_texts(renderer, *m_fonts),
+      m_pixelTextures(renderer),
       m_seenDeviceResets(window ? window->deviceResets() : 0) {
     // Opening a face now makes a broken font an error at start, not on the first text.
     m_fonts->Face(TextRun{}.fontSize, TextRun::Style::Normal);
@@ -131,6 +134,7 @@ void SdlPresenter::BeginFrame(const Color& clear) {
         m_seenDeviceResets = m_window->deviceResets();
         m_textures.Clear();
         m_texts.Clear();
+        m_pixelTextures.Clear();
     }
     m_recording = m_window != nullptr;
     if (m_recording) m_current = FrameDescription{width(), height(), clear, {}};
@@ -228,6 +232,28 @@ void SdlPresenter::DrawMesh(const std::shared_ptr<Texture>& texture, std::span<c
     SDL_RenderGeometry(m_renderer, sdlTexture, sdlVertices.data(), static_cast<int>(sdlVertices.size()), nullptr, 0);
 }
 
+void SdlPresenter::DrawGeometry(const GeometryDraw& geometry, const Clip& clip) {
+    if (m_recording) Record({geometry, Color::White(), clip});
+    if (geometry.vertices.size() < 3 || !UseClip(clip)) return;
+    static_assert(sizeof(ShadedVertex) == sizeof(SDL_Vertex) && offsetof(ShadedVertex, r) == offsetof(SDL_Vertex, color) &&
+                      offsetof(ShadedVertex, u) == offsetof(SDL_Vertex, tex_coord),
+                  "a shaded vertex is laid out as SDL's");
+    SDL_Texture* texture = nullptr;
+    bool opaque = true;
+    if (const PixelTextureCache::Copy* copy = m_pixelTextures.Find(geometry.texture, m_frame)) {
+        texture = copy->texture;
+        opaque = copy->opaque;
+    }
+    // Blending costs the software renderer dearly; opaque triangles are copied.
+    const SDL_BlendMode mode = geometry.blend || !opaque ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+    if (texture) SDL_SetTextureBlendMode(texture, mode);
+    SDL_SetRenderDrawBlendMode(m_renderer, mode);
+    const std::size_t whole = geometry.vertices.size() - geometry.vertices.size() % 3;
+    m_geometry.resize(whole);
+    std::memcpy(m_geometry.data(), geometry.vertices.data(), whole * sizeof(SDL_Vertex));
+    SDL_RenderGeometry(m_renderer, texture, m_geometry.data(), static_cast<int>(whole), nullptr, 0);
+}
+
 void SdlPresenter::DrawText(const TextRun& run, const PixelRect& box, const Color& tint, const Clip& clip) {
     if (m_recording) Record({TextDraw{run, box}, tint, clip});
     if (run.text.empty() || tint.a <= 0.0f || !UseClip(clip)) return;
@@ -247,6 +273,7 @@ void SdlPresenter::EndFrame() {
     m_recording = false;
     m_textures.Sweep(m_frame);
     m_texts.Sweep(m_frame);
+    m_pixelTextures.Sweep(m_frame);
     ++m_frame;
 }
 

@@ -1,9 +1,11 @@
 #pragma once
 #include <memory>
+#include <vector>
 
 #include "engine/render/Presenter.h"
 #include "engine/render/sdl/RasterDiskCache.h"
 #include "engine/render/sdl/RasterPool.h"
+#include "engine/render/sdl/PixelTextureCache.h"
 #include "engine/render/sdl/SdlHandles.h"
 #include "engine/render/sdl/TextCache.h"
 #include "engine/render/sdl/TextureCache.h"
@@ -47,6 +49,7 @@ public:
     void DrawMesh(const std::shared_ptr<Texture>& texture, std::span<const MeshVertex> vertices, const Color& tint,
                   const Clip& clip) override;
     void DrawText(const TextRun& run, const PixelRect& box, const Color& tint, const Clip& clip) override;
+    void DrawGeometry(const GeometryDraw& geometry, const Clip& clip) override;
     void EndFrame() override;
 
     bool TakeContentLost() override;
@@ -75,6 +78,8 @@ private:
     std::unique_ptr<RasterPool> m_pool;
     TextureCache m_textures;
     TextCache m_texts;
+    PixelTextureCache m_pixelTextures;
+    std::vector<SDL_Vertex> m_geometry;  // kept between draws, so big meshes allocate once
     long long m_frame = 0;
     int m_seenDeviceResets = 0;
 

@@ -1,0 +1,133 @@
+#include "engine/render/3d/ViewTriangles.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "engine/mesh/Texture2D.h"
+
+namespace engine {
+namespace {
+
+// How far past the view's sides (in view widths from the middle) a triangle may reach before
+// it is cut: far enough that few are, near enough that the pixel coordinates stay small.
+constexpr float kGuardBand = 4.0f;
+constexpr int kPlanes = 6;
+// A triangle cut by six planes has at most nine corners.
+constexpr std::size_t kMaxCorners = 3 + kPlanes;
+
+using Polygon = std::array<ViewVertex, kMaxCorners + 1>;
+
+std::uint8_t Byte(float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+
+ViewVertex Lerp(const ViewVertex& a, const ViewVertex& b, float t) {
+    return {a.position + (b.position - a.position) * t, a.color + (b.color - a.color) * t, a.uv + (b.uv - a.uv) * t};
+}
+
+}  // namespace
+
+ViewTriangles::ViewTriangles(const Projection& projection) : m_projection(projection) {}
+
+std::uint32_t ViewTriangles::GroupOf(const std::shared_ptr<const Texture2D>& texture, bool blend) {
+    // Renderers bring few textures each; the last ones asked for are the likely ones.
+    for (std::size_t i = m_groups.size(); i-- > 0;)
+        if (m_groups[i].texture == texture && m_groups[i].blend == blend) return static_cast<std::uint32_t>(i);
+    m_groups.push_back({texture, blend});
+    return static_cast<std::uint32_t>(m_groups.size() - 1);
+}
+
+ShadedVertex ViewTriangles::Project(const ViewVertex& v) const {
+    const glm::vec4 clip = m_projection.matrix * glm::vec4(v.position, 1.0f);
+    const float w = m_projection.orthographic ? 1.0f : clip.w;
+    ShadedVertex out;
+    out.x = (clip.x / w * 0.5f + 0.5f) * static_cast<float>(m_projection.width);
+    out.y = (0.5f - clip.y / w * 0.5f) * static_cast<float>(m_projection.height);
+    out.r = Byte(v.color.r), out.g = Byte(v.color.g), out.b = Byte(v.color.b), out.a = Byte(v.color.a);
+    // Textures do not repeat; the drawing area's v runs down the image.
+    out.u = std::clamp(v.uv.x, 0.0f, 1.0f);
+    out.v = 1.0f - std::clamp(v.uv.y, 0.0f, 1.0f);
+    return out;
+}
+
+void ViewTriangles::Add(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, bool mirrored,
+                        const std::shared_ptr<const Texture2D>& texture) {
+    const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
+    // Front faces wind clockwise on screen: their face vector points towards the eye.
+    const float facing = m_projection.orthographic ? face.z : glm::dot(face, a.position);
+    if (!std::isfinite(facing) || (mirrored ? facing <= 0.0f : facing >= 0.0f)) return;
+
+    const ViewVertex corners[3] = {a, b, c};
+    bool inside = true;
+    for (int plane = 0; plane < kPlanes; ++plane) {
+        int outside = 0;
+        for (const ViewVertex& corner : corners)
+            if (Distance(corner.position, plane) < 0.0f) ++outside;
+        if (outside == 3) return;
+        inside = inside && outside == 0;
+    }
+    const float depth = (a.position.z + b.position.z + c.position.z) / 3.0f;
+    const bool blend = a.color.a < 1.0f || b.color.a < 1.0f || c.color.a < 1.0f;
+    const std::uint32_t group = GroupOf(texture, blend);
+    if (inside) {
+        m_triangles.push_back({depth, group, {Project(a), Project(b), Project(c)}});
+        return;
+    }
+    AddClipped(corners, 3, depth, group);
+}
+
+float ViewTriangles::Distance(const glm::vec3& p, int plane) const {
+    if (plane == 0) return p.z - m_projection.nearPlane;
+    if (plane == 1) return m_projection.farPlane - p.z;
+    const glm::vec4 clip = m_projection.matrix * glm::vec4(p, 1.0f);
+    const float reach = kGuardBand * (m_projection.orthographic ? 1.0f : clip.w);
+    switch (plane) {
+        case 2: return reach - clip.x;
+        case 3: return reach + clip.x;
+        case 4: return reach - clip.y;
+        default: return reach + clip.y;
+    }
+}
+
+void ViewTriangles::AddClipped(const ViewVertex* corners, std::size_t count, float depth, std::uint32_t group) {
+    Polygon polygon{}, next{};
+    std::copy(corners, corners + count, polygon.begin());
+    for (int plane = 0; plane < kPlanes && count >= 3; ++plane) {
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const ViewVertex& from = polygon[i];
+            const ViewVertex& to = polygon[(i + 1) % count];
+            const float d0 = Distance(from.position, plane), d1 = Distance(to.position, plane);
+            if (d0 >= 0.0f) next[kept++] = from;
+            if ((d0 >= 0.0f) != (d1 >= 0.0f)) next[kept++] = Lerp(from, to, d0 / (d0 - d1));
+        }
+        std::swap(polygon, next);
+        count = kept;
+    }
+    if (count < 3) return;
+    const ShadedVertex first = Project(polygon[0]);
+    ShadedVertex previous = Project(polygon[1]);
+    for (std::size_t i = 2; i < count; ++i) {
+        const ShadedVertex current = Project(polygon[i]);
+        m_triangles.push_back({depth, group, {first, previous, current}});
+        previous = current;
+    }
+}
+
+void ViewTriangles::Emit(std::vector<DrawCommand>& out) {
+    std::stable_sort(m_triangles.begin(), m_triangles.end(), [](const Triangle& l, const Triangle& r) { return l.depth > r.depth; });
+    for (std::size_t i = 0; i < m_triangles.size();) {
+        const std::uint32_t group = m_triangles[i].group;
+        GeometryDraw draw;
+        draw.texture = m_groups[group].texture;
+        draw.textureVersion = draw.texture ? draw.texture->version() : 0;
+        draw.blend = m_groups[group].blend;
+        std::size_t end = i;
+        while (end < m_triangles.size() && m_triangles[end].group == group) ++end;
+        draw.vertices.reserve((end - i) * 3);
+        for (; i < end; ++i) draw.vertices.insert(draw.vertices.end(), m_triangles[i].v, m_triangles[i].v + 3);
+        out.push_back({std::move(draw), Color::White(), std::nullopt});
+    }
+    m_triangles.clear();
+}
+
+}  // namespace engine

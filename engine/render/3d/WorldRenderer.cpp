@@ -1,0 +1,137 @@
+#include "engine/render/3d/WorldRenderer.h"
+
+#include <algorithm>
+
+#include "engine/core/GameObject.h"
+#include "engine/mesh/MeshFilter.h"
+#include "engine/mesh/MeshRenderer.h"
+#include "engine/mesh/Texture2D.h"
+#include "engine/render/3d/Light.h"
+#include "engine/render/3d/ViewTriangles.h"
+#include "engine/ui/Camera.h"
+
+namespace engine {
+namespace {
+
+struct ViewLight {
+    glm::vec3 towards;  // from a surface to the light, in view space
+    glm::vec3 color;
+};
+
+// The light a surface facing `normal` (view space, unit) gets.
+glm::vec3 LightOn(const glm::vec3& normal, const glm::vec3& ambient, const std::vector<ViewLight>& lights) {
+    glm::vec3 sum = ambient;
+    for (const ViewLight& l : lights) sum += l.color * std::max(0.0f, glm::dot(normal, l.towards));
+    return sum;
+}
+
+glm::vec3 Unit(const glm::vec3& v) {
+    const float length = glm::length(v);
+    return length > 0.0f ? v / length : v;
+}
+
+// One renderer's mesh, lit and handed to the camera's triangles.
+class MeshDrawer {
+public:
+    MeshDrawer(ViewTriangles& triangles, const glm::mat4& view, const Camera& camera, std::vector<ViewLight> lights)
+        : m_triangles(triangles), m_view(view), m_camera(camera), m_lights(std::move(lights)) {
+        const Color& a = RenderSettings::ambientLight();
+        m_ambient = {a.r, a.g, a.b};
+    }
+
+    void Draw(const MeshRenderer& renderer) {
+        const auto* filter = renderer.gameObject().GetComponent<MeshFilter>();
+        const Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
+        if (!mesh || mesh->vertexCount() == 0) return;
+        const glm::mat4 modelView = m_view * renderer.transform().localToWorldMatrix();
+        const Bounds inView = mesh->bounds().Transformed(modelView);
+        if (inView.max().z < m_camera.nearClipPlane() || inView.min().z > m_camera.farClipPlane()) return;
+
+        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(modelView)));
+        const bool mirrored = glm::determinant(glm::mat3(modelView)) < 0.0f;
+        const auto& vertices = mesh->vertices();
+        const auto& normals = mesh->normals();
+        m_positions.resize(vertices.size());
+        for (std::size_t i = 0; i < vertices.size(); ++i) m_positions[i] = glm::vec3(modelView * glm::vec4(vertices[i], 1.0f));
+        m_light.resize(normals.size());
+        for (std::size_t i = 0; i < normals.size(); ++i) m_light[i] = LightOn(Unit(normalMatrix * normals[i]), m_ambient, m_lights);
+
+        const auto& materials = renderer.sharedMaterials();
+        const int drawn = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
+        for (int s = 0; s < drawn; ++s) DrawSubMesh(*mesh, s, materials[static_cast<std::size_t>(s)].get(), mirrored);
+    }
+
+private:
+    void DrawSubMesh(const Mesh& mesh, int subMesh, const Material* material, bool mirrored) {
+        const Color c = material ? material->color() : Color::White();
+        const glm::vec3 base(c.r, c.g, c.b);
+        std::shared_ptr<const Texture2D> texture;
+        if (material && material->mainTexture() && material->mainTexture()->dimension() == BaseTexture::Dimension::Tex2D)
+            texture = std::static_pointer_cast<const Texture2D>(material->mainTexture());
+        const auto& uv = mesh.uv();
+        const auto corner = [&](int index, const glm::vec3& light) {
+            const auto i = static_cast<std::size_t>(index);
+            return ViewVertex{m_positions[i], glm::vec4(base * light, c.a), uv.empty() ? glm::vec2(0.0f) : uv[i]};
+        };
+        const auto& t = mesh.GetTriangles(subMesh);
+        for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
+            if (!m_light.empty()) {
+                m_triangles.Add(corner(t[i], m_light[t[i]]), corner(t[i + 1], m_light[t[i + 1]]),
+                                corner(t[i + 2], m_light[t[i + 2]]), mirrored, texture);
+                continue;
+            }
+            // Without normals each face is lit flat, by its own direction.
+            const glm::vec3 &a = m_positions[t[i]], &b = m_positions[t[i + 1]], &d = m_positions[t[i + 2]];
+            const glm::vec3 face = Unit(glm::cross(b - a, d - a)) * (mirrored ? -1.0f : 1.0f);
+            const glm::vec3 light = LightOn(face, m_ambient, m_lights);
+            m_triangles.Add(corner(t[i], light), corner(t[i + 1], light), corner(t[i + 2], light), mirrored, texture);
+        }
+    }
+
+    ViewTriangles& m_triangles;
+    glm::mat4 m_view;
+    const Camera& m_camera;
+    std::vector<ViewLight> m_lights;
+    glm::vec3 m_ambient{0.0f};
+    std::vector<glm::vec3> m_positions;
+    std::vector<glm::vec3> m_light;
+};
+
+}  // namespace
+
+void WorldRenderer::Describe(int width, int height, std::vector<DrawCommand>& out) {
+    if (MeshRenderer::Live().empty() || width <= 0 || height <= 0) return;
+    std::vector<Camera*> cameras;
+    GameObject::ForEachActive([&](GameObject& go) {
+        for (Camera* c : go.GetComponents<Camera>())
+            if (c->isActiveAndEnabled()) cameras.push_back(c);
+        return true;
+    });
+    std::stable_sort(cameras.begin(), cameras.end(), [](const Camera* a, const Camera* b) { return a->depth() < b->depth(); });
+    for (const Camera* camera : cameras) Describe(*camera, width, height, out);
+}
+
+void WorldRenderer::Describe(const Camera& camera, int width, int height, std::vector<DrawCommand>& out) {
+    if (width <= 0 || height <= 0 || camera.farClipPlane() <= camera.nearClipPlane()) return;
+    ViewTriangles::Projection projection;
+    projection.matrix = camera.projectionMatrix(static_cast<float>(width) / static_cast<float>(height));
+    projection.orthographic = camera.orthographic();
+    projection.nearPlane = camera.nearClipPlane();
+    projection.farPlane = camera.farClipPlane();
+    projection.width = width;
+    projection.height = height;
+
+    const glm::mat4 view = camera.worldToCameraMatrix();
+    std::vector<ViewLight> lights;
+    for (const Light* light : Light::Live()) {
+        const Color& c = light->color();
+        lights.push_back({-Unit(glm::mat3(view) * light->direction()), glm::vec3(c.r, c.g, c.b) * light->intensity()});
+    }
+
+    ViewTriangles triangles(projection);
+    MeshDrawer drawer(triangles, view, camera, std::move(lights));
+    for (const MeshRenderer* renderer : MeshRenderer::Live()) drawer.Draw(*renderer);
+    triangles.Emit(out);
+}
+
+}  // namespace engine

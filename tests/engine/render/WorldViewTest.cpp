@@ -1,0 +1,243 @@
+// The 3-D view, drawn headless by SDL's software renderer: what lands on which pixel.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <limits>
+
+#include <glm/gtc/quaternion.hpp>
+
+#include "RenderImages.h"
+#include "engine/mesh/MeshFilter.h"
+#include "engine/mesh/MeshRenderer.h"
+#include "engine/mesh/Texture2D.h"
+#include "engine/render/3d/Light.h"
+#include "engine/render/CanvasRenderer.h"
+#include "engine/render/null/NullPresenter.h"
+#include "engine/render/sdl/SdlPresenter.h"
+#include "engine/ui/Camera.h"
+#include "support/EngineFixture.h"
+
+using namespace engine;
+using render_test::PixelIs;
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+glm::quat Euler(float x, float y, float z) { return glm::quat(glm::radians(glm::vec3(x, y, z))); }
+
+class WorldView : public testing_support::EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        RenderSettings::SetAmbientLight(RenderSettings::kDefaultAmbient);
+        presenter = SdlPresenter::Headless(kWidth, kHeight);
+        renderer = std::make_unique<CanvasRenderer>(*presenter);
+    }
+    void TearDown() override {
+        renderer.reset();
+        presenter.reset();
+        RenderSettings::SetAmbientLight(RenderSettings::kDefaultAmbient);
+        EngineTest::TearDown();
+    }
+
+    // A perspective camera at (0, 0, -5) looking along +z, or an orthographic one.
+    Camera* MakeCamera(bool orthographic = false) {
+        auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+        camera->SetOrthographic(orthographic);
+        camera->SetOrthographicSize(1.0f);
+        camera->transform().SetPosition({0, 0, -5});
+        return camera;
+    }
+    GameObject* MakeShape(const char* mesh, const Color& color, std::shared_ptr<BaseTexture> texture = nullptr) {
+        GameObject* go = GameObject::Create(mesh);
+        go->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::Builtin(mesh));
+        auto material = std::make_shared<Material>();
+        material->SetColor(color);
+        material->SetMainTexture(std::move(texture));
+        go->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+        return go;
+    }
+    Light* MakeLight(const glm::quat& rotation) {
+        auto* light = GameObject::Create("Sun")->AddComponent<Light>();
+        light->transform().SetRotation(rotation);
+        return light;
+    }
+    PixelImage Draw() {
+        renderer->Draw();
+        return presenter->ReadPixels();
+    }
+    // How many triangles the last frame drew in the 3-D view.
+    std::size_t TrianglesDrawn() const {
+        std::size_t n = 0;
+        for (const DrawCommand& c : renderer->lastFrame().commands)
+            if (const auto* g = std::get_if<GeometryDraw>(&c.shape)) n += g->vertices.size() / 3;
+        return n;
+    }
+
+    std::unique_ptr<SdlPresenter> presenter;
+    std::unique_ptr<CanvasRenderer> renderer;
+};
+
+TEST_F(WorldView, ALitCubeDrawsWhereTheCameraSeesItAndOnlyItsFrontFace) {
+    MakeCamera();
+    MakeShape("Builtin/Cube", {1, 0, 0, 1});
+    MakeLight(Euler(0, 0, 0));  // shining along +z, straight onto the face the camera sees
+
+    const PixelImage image = Draw();
+    // 60 degrees up and down over 240 pixels: the face 4.5 ahead, 1 high, spans about 46 pixels.
+    EXPECT_TRUE(PixelIs(image, 160, 120, 255, 0, 0, 2)) << "the lit face: red times (ambient + light), capped";
+    EXPECT_TRUE(PixelIs(image, 160 + 20, 120 - 20, 255, 0, 0, 2));
+    EXPECT_TRUE(PixelIs(image, 160 + 26, 120, 0, 0, 0, 0)) << "beside the cube";
+    EXPECT_TRUE(PixelIs(image, 5, 5, 0, 0, 0, 0));
+    EXPECT_EQ(TrianglesDrawn(), 2u) << "the five faces turned away are culled";
+}
+
+TEST_F(WorldView, FacesAreLitByHowSquarelyTheLightMeetsThemPlusTheAmbientLight) {
+    MakeCamera();
+    MakeShape("Builtin/Cube", {1, 1, 1, 1})->transform().SetRotation(Euler(0, 45, 0));
+    MakeLight(Euler(0, 45, 0));  // along the face that looks left-forward: it gets no light
+
+    const PixelImage image = Draw();
+    // The face on the left looks along (-0.71, 0, -0.71) and meets the light square on; the one
+    // on the right looks along (0.71, 0, -0.71), side on to the light, with the ambient 0.2 alone.
+    EXPECT_TRUE(PixelIs(image, 160 - 15, 120, 255, 255, 255, 2));
+    EXPECT_TRUE(PixelIs(image, 160 + 15, 120, 51, 51, 51, 2));
+}
+
+TEST_F(WorldView, AQuadTurnedAwayIsNotDrawn) {
+    MakeCamera();
+    GameObject* quad = MakeShape("Builtin/Quad", {0, 1, 0, 1});
+    RenderSettings::SetAmbientLight({1, 1, 1, 1});
+    EXPECT_TRUE(PixelIs(Draw(), 160, 120, 0, 255, 0, 0));
+    quad->transform().SetRotation(Euler(0, 180, 0));
+    EXPECT_TRUE(PixelIs(Draw(), 160, 120, 0, 0, 0, 0));
+    EXPECT_EQ(TrianglesDrawn(), 0u);
+}
+
+TEST_F(WorldView, TheTextureIsMultipliedByTheColourTheRightWayUp) {
+    MakeCamera(true);
+    RenderSettings::SetAmbientLight({1, 1, 1, 1});
+    auto texture = std::make_shared<Texture2D>(2, 2);
+    texture->SetPixel(0, 0, {255, 0, 0, 255});      // lower left
+    texture->SetPixel(1, 0, {0, 255, 0, 255});      // lower right
+    texture->SetPixel(0, 1, {0, 0, 255, 255});      // upper left
+    texture->SetPixel(1, 1, {255, 255, 255, 255});  // upper right
+    GameObject* quad = MakeShape("Builtin/Quad", {1, 1, 0.5f, 1}, texture);
+    quad->transform().SetLocalScale({2, 2, 1});
+
+    PixelImage image = Draw();
+    // Orthographic size 1: the quad, 2 high, fills the height; 240 pixels across the middle.
+    EXPECT_TRUE(PixelIs(image, 100, 180, 255, 0, 0, 1));
+    EXPECT_TRUE(PixelIs(image, 220, 180, 0, 255, 0, 1));
+    EXPECT_TRUE(PixelIs(image, 100, 60, 0, 0, 128, 1)) << "blue times the colour's half blue";
+    EXPECT_TRUE(PixelIs(image, 220, 60, 255, 255, 128, 1));
+    EXPECT_TRUE(PixelIs(image, 20, 120, 0, 0, 0, 0)) << "left of the quad";
+
+    texture->SetPixel(0, 0, {0, 0, 0, 255});
+    image = Draw();
+    EXPECT_TRUE(PixelIs(image, 100, 180, 0, 0, 0, 1)) << "a changed pixel shows in the next frame";
+}
+
+TEST_F(WorldView, AFloorReachingBehindTheCameraIsCutAtTheNearPlane) {
+    Camera* camera = MakeCamera();
+    camera->transform().SetPosition({0, 1, 0});
+    GameObject* floor = MakeShape("Builtin/Plane", {0, 0, 1, 1});
+    floor->transform().SetLocalScale({100, 1, 100});
+    RenderSettings::SetAmbientLight({1, 1, 1, 1});
+
+    const PixelImage image = Draw();
+    EXPECT_TRUE(PixelIs(image, 160, 235, 0, 0, 255, 0)) << "the floor just ahead";
+    EXPECT_TRUE(PixelIs(image, 5, 235, 0, 0, 255, 0));
+    EXPECT_TRUE(PixelIs(image, 160, 100, 0, 0, 0, 0)) << "the sky above the horizon";
+}
+
+TEST_F(WorldView, NearerShapesCoverFartherOnesWhateverTheirOrder) {
+    MakeCamera();
+    RenderSettings::SetAmbientLight({1, 1, 1, 1});
+    MakeShape("Builtin/Quad", {1, 0, 0, 1})->transform().SetPosition({0, 0, -1});
+    MakeShape("Builtin/Quad", {0, 0, 1, 1})->transform().SetLocalScale({3, 3, 1});
+    const PixelImage image = Draw();
+    EXPECT_TRUE(PixelIs(image, 160, 120, 255, 0, 0, 0));
+    EXPECT_TRUE(PixelIs(image, 160 + 40, 120, 0, 0, 255, 0));
+}
+
+TEST_F(WorldView, OnlyEnabledRenderersOfActiveObjectsDrawAndNothingOutsideTheClipPlanes) {
+    Camera* camera = MakeCamera();
+    RenderSettings::SetAmbientLight({1, 1, 1, 1});
+    GameObject* cube = MakeShape("Builtin/Cube", {1, 1, 1, 1});
+    Draw();
+    EXPECT_EQ(TrianglesDrawn(), 2u);
+    cube->GetComponent<MeshRenderer>()->SetEnabled(false);
+    Draw();
+    EXPECT_EQ(TrianglesDrawn(), 0u);
+    cube->GetComponent<MeshRenderer>()->SetEnabled(true);
+    camera->SetFarClipPlane(4.0f);
+    Draw();
+    EXPECT_EQ(TrianglesDrawn(), 0u) << "the cube's face is 4.5 ahead";
+    camera->SetFarClipPlane(100.0f);
+    camera->gameObject().SetActive(false);
+    Draw();
+    EXPECT_EQ(TrianglesDrawn(), 0u) << "no camera, no view";
+}
+
+class WorldViewFrames : public testing_support::EngineTest {};
+
+TEST_F(WorldViewFrames, AnUnchangedViewIsNotPresentedAgain) {
+    NullPresenter presenter(160, 90);
+    CanvasRenderer renderer(presenter);
+    auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+    camera->SetOrthographic(false);
+    camera->transform().SetPosition({0, 0, -5});
+    GameObject* cube = GameObject::Create("Cube");
+    cube->AddComponent<MeshFilter>()->SetSharedMesh(Mesh::Builtin("Builtin/Cube"));
+    auto texture = std::make_shared<Texture2D>(1, 1);
+    auto material = std::make_shared<Material>();
+    material->SetMainTexture(texture);
+    cube->AddComponent<MeshRenderer>()->SetSharedMaterial(material);
+
+    renderer.Draw();
+    renderer.Draw();
+    EXPECT_EQ(renderer.framesPresented(), 1u);
+    cube->transform().SetPosition({0.5f, 0, 0});
+    renderer.Draw();
+    EXPECT_EQ(renderer.framesPresented(), 2u);
+    texture->SetPixel(0, 0, {1, 2, 3, 255});
+    renderer.Draw();
+    EXPECT_EQ(renderer.framesPresented(), 3u) << "the texture's new pixels make a new frame";
+    renderer.Draw();
+    EXPECT_EQ(renderer.framesPresented(), 3u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CameraProjection, SettersRefuseAnglesAndDistancesThatMakeNoView) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        std::function<void(Camera&)> set;
+        const char* message;
+    };
+    const Case cases[] = {
+        {[](Camera& c) { c.SetFieldOfView(180.0f); }, "Camera fieldOfView must lie between 0 and 180 degrees, not 180.000000"},
+        {[nan](Camera& c) { c.SetFieldOfView(nan); }, "Camera fieldOfView must lie between 0 and 180 degrees, not nan"},
+        {[](Camera& c) { c.SetNearClipPlane(0.0f); }, "Camera nearClipPlane must be a finite distance above 0, not 0.000000"},
+        {[](Camera& c) { c.SetFarClipPlane(-1.0f); }, "Camera farClipPlane must be a finite distance above 0, not -1.000000"},
+    };
+    engine::Engine eng;
+    for (const Case& c : cases) {
+        auto* camera = GameObject::Create("Camera")->AddComponent<Camera>();
+        try {
+            c.set(*camera);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_STREQ(e.what(), c.message);
+        }
+        EXPECT_EQ(camera->fieldOfView(), 60.0f);
+        EXPECT_EQ(camera->nearClipPlane(), 0.3f);
+        EXPECT_EQ(camera->farClipPlane(), 1000.0f);
+    }
+}
+
+}  // namespace
