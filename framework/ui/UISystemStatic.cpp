@@ -45,7 +45,18 @@ const char* LayerParentName(UIPaneLLayerType layer) {
 
 }  // namespace
 
+void UISystemStatic::ForgetIfItsSceneIsGone() {
+    const bool rootWasMade = !(m_uiRootObject == engine::Ref<engine::GameObject>());
+    if (rootWasMade && !m_uiRootObject) Clear();
+}
+
+bool UISystemStatic::IsInitialize() {
+    ForgetIfItsSceneIsGone();
+    return isInitialize;
+}
+
 void UISystemStatic::Initialize() {
+    ForgetIfItsSceneIsGone();
     if (isInitialize) return;
     isInitialize = true;
     engine::GameObject* root = PrefabSystem::GetInstantiateNoCache(m_uiRootPath);
@@ -90,6 +101,7 @@ bool UISystemStatic::InStack(const UIPanel* panel) {
 }
 
 UIPanel* UISystemStatic::PushUIPanel(const std::string& uiPath) {
+    ForgetIfItsSceneIsGone();
     if (uiPath.empty() || !m_uiPanelDic || !m_uiPanelDic->byPath.count(uiPath))
         throw std::runtime_error("ShowUIPanel() is error! uiPanth=" + uiPath);
     const std::shared_ptr<UIPanel> panel = m_uiPanelDic->byPath.at(uiPath);
@@ -111,6 +123,7 @@ UIPanel* UISystemStatic::PushUIPanel(const std::string& uiPath) {
 }
 
 void UISystemStatic::PopUIPanel(const std::string& uiPath) {
+    ForgetIfItsSceneIsGone();
     if (!m_uiPanelStack || m_uiPanelStack->empty() || uiPath.empty() || !m_uiPanelDic ||
         !m_uiPanelDic->byPath.count(uiPath))
         throw std::runtime_error("PopUIPanel() is error! uiPath=" + uiPath);
@@ -122,10 +135,18 @@ void UISystemStatic::PopUIPanel(const std::string& uiPath) {
     if (!stack.empty()) stack.back()->Resume();
 }
 
-engine::Canvas* UISystemStatic::UIRoot() { return m_uiRoot.get(); }
-engine::Camera* UISystemStatic::UICamera() { return m_uiCamera.get(); }
+engine::Canvas* UISystemStatic::UIRoot() {
+    ForgetIfItsSceneIsGone();
+    return m_uiRoot.get();
+}
+
+engine::Camera* UISystemStatic::UICamera() {
+    ForgetIfItsSceneIsGone();
+    return m_uiCamera.get();
+}
 
 UIPanel* UISystemStatic::GetTopUIPanel() {
+    ForgetIfItsSceneIsGone();
     if (!m_uiPanelStack || m_uiPanelStack->empty()) return nullptr;
     return m_uiPanelStack->back().get();
 }
@@ -149,6 +170,7 @@ void UISystemStatic::Clear() {
 }
 
 void UISystemStatic::OpenAudioListener(bool isOpen) {
+    ForgetIfItsSceneIsGone();
     engine::Camera* camera = m_uiCamera.get();
     if (!camera) return;
     auto* listener = camera->gameObject().GetComponent<engine::AudioListener>();

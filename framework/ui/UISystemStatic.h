@@ -48,7 +48,7 @@ public:
     // Switches the audio listener on the UI camera's object.
     static void OpenAudioListener(bool isOpen);
 
-    static bool IsInitialize() { return isInitialize; }
+    static bool IsInitialize();
     static engine::Canvas* UIRoot();
     static engine::Camera* UICamera();
 
@@ -62,6 +62,11 @@ private:
     };
 
     static void GetAllUIPanel();
+    // The UI root is an object of its scene: when a scene load (of any kind, not only the quit
+    // button's, which clears first) has taken it away, the registry and the stack hold dead
+    // panels. Every operation first forgets them, as Clear would, so the next Initialize
+    // builds anew and nothing acts on the panels of a scene that is gone.
+    static void ForgetIfItsSceneIsGone();
     static bool InStack(const UIPanel* panel);
 
     static std::unique_ptr<Registry> m_uiPanelDic;

@@ -275,20 +275,33 @@ TEST_F(UISystemStaticTest, ClearHidesAndClearsEveryPanelThenAllowsAFreshInitiali
     EXPECT_NE(UISystemStatic::PushUIPanel(Path("M")), nullptr);
 }
 
-TEST_F(UISystemStaticTest, PanelsWhoseObjectsASceneLoadDestroyedStillPushPopAndClear) {
+// However the scene is left, the panels of a UI root that went with it are not acted on: the
+// system forgets them as Clear would, and the next Initialize builds everything anew.
+TEST_F(UISystemStaticTest, ASceneLoadThatTakesTheUIRootAwayResetsThePanelSystem) {
     engine::SceneManager::SetBuildList({{"Other", [](engine::Scene&) {}}});
     BindThree();
     UISystemStatic::Initialize();
     UISystemStatic::PushUIPanel(Path("B"));
     engine::SceneManager::LoadScene("Other");
     Frame();
-    ASSERT_EQ(UISystemStatic::UIRoot(), nullptr);
     TakeCalls();
-    UISystemStatic::PushUIPanel(Path("M"));
-    UISystemStatic::PopUIPanel(Path("M"));
-    EXPECT_EQ(TakeCalls(), (Calls{"B.Pause", "M.Show", "M.Hide", "B.Resume"}));
-    UISystemStatic::Clear();
-    EXPECT_EQ(TakeCalls().size(), 6u);
+
+    EXPECT_FALSE(UISystemStatic::IsInitialize());
+    EXPECT_EQ(TakeCalls(), (Calls{"B.Hide", "B.ClearData", "M.Hide", "M.ClearData", "T.Hide", "T.ClearData"}));
+    EXPECT_EQ(UISystemStatic::GetTopUIPanel(), nullptr);
+    EXPECT_EQ(UISystemStatic::UIRoot(), nullptr);
+    try {
+        UISystemStatic::PushUIPanel(Path("M"));
+        ADD_FAILURE() << "pushed a panel of a scene that is gone";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "ShowUIPanel() is error! uiPanth=" + Path("M"));
+    }
+
+    UISystemStatic::Initialize();
+    ASSERT_NE(UISystemStatic::UIRoot(), nullptr);
+    TakeCalls();
+    EXPECT_NE(UISystemStatic::PushUIPanel(Path("M")), nullptr);
+    EXPECT_EQ(TakeCalls(), (Calls{"M.Show"}));
 }
 
 TEST_F(UISystemStaticTest, APanelTemplateWithoutRectangleStopsTheLaterEntries) {
