@@ -245,11 +245,12 @@ int Check(const Options& o, std::ostream& out, std::ostream& err) {
     for (const StoryProblem& p : checker.problems()) out << p.Format(o.file) << "\n";
 
     const std::size_t count = checker.problems().size();
+    const std::string file = StoryProblem::OneLine(o.file);
     if (count == 0) {
-        out << o.file << ": no problems in " << story->size() << " nodes\n";
+        out << file << ": no problems in " << story->size() << " nodes\n";
         return kClean;
     }
-    out << o.file << ": " << count << (count == 1 ? " problem" : " problems") << "\n";
+    out << file << ": " << count << (count == 1 ? " problem" : " problems") << "\n";
     return kProblems;
 }
 

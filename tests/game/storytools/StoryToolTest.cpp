@@ -137,6 +137,27 @@ TEST_F(StoryToolTest, CheckReportsProblemsAgainstTheAssetsFolder) {
     EXPECT_TRUE(out.ends_with(file + ": 5 problems\n")) << out;
 }
 
+// Texts of the story come back quoted and escaped: a line break in an attribute cannot forge a
+// line of the tool's own, nor a control character reach the terminal.
+TEST_F(StoryToolTest, CheckShowsEveryProblemOnOneLineWhateverTheTextsHold) {
+    const std::string forged = "story.xml: no problems in 9 nodes";
+    const std::string file = Story({Start(1, 1), End(1, 0),
+                                    Dialogue(1, 1, {Choice("走", 2, "", "Music/&#10;" + forged),
+                                                    Choice("say &quot;hi&quot; \\ &#x9b;2J&#13;", 2, "", "Music/none")}),
+                                    End(2, 1)});
+    EXPECT_EQ(Run({"check", "--assets", Assets(), file}), 1);
+    const std::string out = m_out.str();
+    std::vector<std::string> lines;
+    std::istringstream split(out);
+    for (std::string line; std::getline(split, line);) lines.push_back(line);
+    ASSERT_EQ(lines.size(), 3u) << out;
+    EXPECT_EQ(lines[0], file + R"(:5: node (1, 1): choice 1 "走": BtnMusicPath "Music/\n)" + forged +
+                            R"(" names no clip in the resources store)");
+    EXPECT_EQ(lines[1], file + R"(:5: node (1, 1): choice 2 "say \"hi\" \\ \u009b2J\r": BtnMusicPath )"
+                               R"("Music/none" names no clip in the resources store)");
+    EXPECT_EQ(lines[2], file + ": 2 problems");
+}
+
 TEST_F(StoryToolTest, ExitStatusTwoWhenItCannotCheck) {
     const std::string clean = Story({Start(1, 1), End(1, 0), End(1, 1)});
     Put("broken.xml", storytools_test::Story({Start(1, 1), "<SceneNodeList Index=\"x\" MainCharacterNumber=\"1\" />"}));
