@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <map>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +23,11 @@ public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             if (run.error_occurred) continue;
+            const std::string name = run.run_name.str();
             const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) m_time[run.run_name.str()] = run.GetAdjustedRealTime();
+            if (median) m_medians.insert(name);
+            if (median || (run.run_type == Run::RT_Iteration && !m_medians.count(name)))
+                m_time[name] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -39,6 +43,7 @@ public:
 private:
     std::vector<Ratio> m_ratios;
     std::map<std::string, double> m_time;
+    std::set<std::string> m_medians;
 };
 
 }  // namespace bench_support

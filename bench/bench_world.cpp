@@ -1,5 +1,7 @@
 // World building: a random maze of 201 x 201 cells against making the same objects from the
-// same templates without any maze (what the carving and the draws cost beside the objects).
+// same templates without any maze (what the carving and the draws cost beside the objects);
+// merging the walls of a 21 x 21 maze into one mesh, against its two big parts alone (packing
+// their textures into the atlas, merging their meshes).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -10,6 +12,11 @@
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Random.h"
+#include "engine/mesh/Material.h"
+#include "engine/mesh/Mesh.h"
+#include "engine/mesh/MeshFilter.h"
+#include "engine/mesh/MeshRenderer.h"
+#include "engine/mesh/Texture2D.h"
 #include "framework/assets/PrefabSystem.h"
 #include "framework/world/MapHelper.h"
 
@@ -121,6 +128,93 @@ void BM_CarveMaze201(benchmark::State& state) {
 }
 BENCHMARK(BM_CarveMaze201)->Unit(benchmark::kMillisecond);
 
+// The walls of a 21 x 21 maze (both kinds, guide roads included) with a cube each and one of
+// two 64 x 64 textures, as the world sample has them.
+struct WallRig {
+    std::vector<engine::Transform*> walls;
+    engine::Transform* root = nullptr;
+
+    WallRig() {
+        MazeRig maze;
+        maze.Fresh();
+        engine::Random::InitState(7);
+        MapHelper::GenerateRandomMap({21, 21}, {1, 0, 1}, {1, 0, 0}, {19, 0, 20}, maze.wall, maze.Parent(0), maze.walls,
+                                     maze.road, 5, maze.Parent(1), maze.roads, maze.wall2, maze.Parent(2), maze.walls2, 15,
+                                     maze.doorIn, maze.doorOut, maze.doors, maze.Parent(3));
+        const auto material = [](engine::Color32 colour) {
+            auto texture = std::make_shared<engine::Texture2D>(64, 64);
+            texture->SetPixels32(std::vector<engine::Color32>(64 * 64, colour));
+            auto m = std::make_shared<engine::Material>();
+            m->SetMainTexture(texture);
+            return m;
+        };
+        const auto brick = material({180, 100, 70, 255}), stone = material({120, 130, 140, 255});
+        const auto cube = engine::Mesh::Builtin("Builtin/Cube");
+        for (engine::Transform* w : maze.walls) walls.push_back(w);
+        for (engine::Transform* w : maze.walls2) walls.push_back(w);
+        for (std::size_t i = 0; i < walls.size(); ++i) {
+            engine::GameObject& go = walls[i]->gameObject();
+            go.AddComponent<engine::MeshFilter>()->SetSharedMesh(cube);
+            go.AddComponent<engine::MeshRenderer>()->SetSharedMaterial(i < maze.walls.size() ? brick : stone);
+        }
+        root = &engine::GameObject::Create("CombinedWalls")->transform();
+    }
+    void SwitchOn() {
+        for (engine::Transform* w : walls) w->gameObject().SetActive(true);
+    }
+    std::vector<std::shared_ptr<engine::Texture2D>> Textures() const {
+        std::vector<std::shared_ptr<engine::Texture2D>> out;
+        for (engine::Transform* w : walls)
+            out.push_back(std::dynamic_pointer_cast<engine::Texture2D>(
+                w->gameObject().GetComponent<engine::MeshRenderer>()->sharedMaterial()->mainTexture()));
+        return out;
+    }
+    std::vector<engine::CombineInstance> Entries() const {
+        std::vector<engine::CombineInstance> out;
+        for (engine::Transform* w : walls)
+            out.push_back({w->gameObject().GetComponent<engine::MeshFilter>()->sharedMesh(), 0, w->localToWorldMatrix()});
+        return out;
+    }
+};
+
+void BM_MeshCombinesMazeWalls(benchmark::State& state) {
+    engine::Engine eng;
+    WallRig rig;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rig.SwitchOn();
+        state.ResumeTiming();
+        MapHelper::MeshCombines(rig.root, rig.walls);
+    }
+    state.counters["walls"] = static_cast<double>(rig.walls.size());
+}
+BENCHMARK(BM_MeshCombinesMazeWalls)->Unit(benchmark::kMillisecond);
+
+// Its packing alone: the same textures into a fresh atlas of the same limit.
+void BM_PackMazeWallTextures(benchmark::State& state) {
+    engine::Engine eng;
+    WallRig rig;
+    const auto textures = rig.Textures();
+    for (auto _ : state) {
+        engine::Texture2D atlas(1920, 1920);
+        benchmark::DoNotOptimize(atlas.PackTextures(textures, 0, 1920));
+    }
+}
+BENCHMARK(BM_PackMazeWallTextures)->Unit(benchmark::kMillisecond);
+
+// Its merging alone: the same meshes and matrices into one mesh.
+void BM_MergeMazeWallMeshes(benchmark::State& state) {
+    engine::Engine eng;
+    WallRig rig;
+    const auto entries = rig.Entries();
+    for (auto _ : state) {
+        engine::Mesh merged;
+        merged.CombineMeshes(entries, true, true);
+        benchmark::DoNotOptimize(merged.vertexCount());
+    }
+}
+BENCHMARK(BM_MergeMazeWallMeshes)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -137,6 +231,8 @@ int main(int argc, char** argv) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     bench_support::RatioReporter reporter({
         {"BM_GenerateRandomMap201", "BM_InstantiateSameObjects201", "maze 201 x 201 / the same objects alone"},
+        {"BM_PackMazeWallTextures", "BM_MeshCombinesMazeWalls", "share of the 21 x 21 wall merge spent packing"},
+        {"BM_MergeMazeWallMeshes", "BM_MeshCombinesMazeWalls", "share of the 21 x 21 wall merge spent merging meshes"},
     });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();

@@ -23,7 +23,6 @@ struct Cell {
 // Cell steps by direction code: 1 = +x, 2 = -x, 3 = +z, 4 = -z.
 constexpr std::array<Cell, 5> kStep{{{0, 0}, {1, 0}, {-1, 0}, {0, 1}, {0, -1}}};
 constexpr std::array<float, 4> kWall2Angles{0.0f, 90.0f, 180.0f, 270.0f};
-constexpr int kGuideRoadLength = 20;
 
 std::string Shown(glm::ivec3 v) {
     return "(" + std::to_string(v.x) + ", " + std::to_string(v.y) + ", " + std::to_string(v.z) + ")";

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <span>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -22,11 +23,14 @@ namespace detail {
 MazeGrid CarveMaze(glm::ivec2 size, glm::ivec3 startPos);
 }  // namespace detail
 
-// World building for game code: random mazes made of template objects.
+// World building for game code: random mazes made of template objects, and many meshes
+// merged into one that draws with one material.
 class MapHelper {
 public:
     using Prefab = std::shared_ptr<const engine::Template>;
     using NodeList = std::vector<engine::Transform*>;
+    // How many cells each guide road runs out from the maze.
+    static constexpr int kGuideRoadLength = 20;
 
     // Carves a perfect maze over every second cell of a `size.x` × `size.y` grid in the x-z
     // plane, starting at `startPos`, then places one object per cell at (x, 0, z): roads,
@@ -47,6 +51,20 @@ public:
                                   NodeList& roadList, const Prefab& wall2Prefab, engine::Transform* wall2Parent,
                                   NodeList& wall2List, int wall2Random, const Prefab& doorEnter,
                                   const Prefab& doorExit, NodeList& doorList, engine::Transform* doorParent);
+
+    // Merges the meshes of `childs` into one mesh on `root`, drawn with one material: the
+    // children's main textures are packed without gaps into an atlas of at most 1920 x 1920,
+    // each child's texture coordinates (clamped to 0..1) move into its rectangle, the meshes
+    // merge in world coordinates (so the root's own placement moves them again), the root's
+    // renderer gets a copy of the first child's material with the atlas, and the objects of
+    // the children's mesh filters are switched off. Each child's renderer and filter are its
+    // own or those of its first active descendant that has one (depth first). Logs
+    // "网格合并启动! 父物体=<root>,子物体数目=<count>" first.
+    //
+    // Throws, naming the child, for a child without renderer, filter, material or mesh, and
+    // for a main texture that is not 2-D; with no children it throws after the root has been
+    // given its filter, renderer and an empty mesh. What is switched off stays off.
+    static void MeshCombines(engine::Transform* root, std::span<engine::Transform* const> childs);
 
 private:
     friend MazeGrid detail::CarveMaze(glm::ivec2 size, glm::ivec3 startPos);
