@@ -6,6 +6,7 @@
 
 #include "engine/assets/ResourcePath.h"
 #include "engine/platform/Platform.h"
+#include "framework/assets/AtomicFile.h"
 #include "framework/assets/TextSystem.h"
 
 namespace Vesk::Basic {
@@ -33,8 +34,13 @@ void ResetUserSystem() {
 void UserSystem::SetUp() {
     if (g_setUp == SetUpState::Done) return;
     if (g_setUp == SetUpState::Failed) std::rethrow_exception(g_setUpError);
+    SetSavePath(engine::Platform::persistentDataPath() + "/UserData.xml");
+    // Only a regular file is the record. Anything else there is an error of its own, which is
+    // not remembered: once it is taken away, the next use sets up as usual.
+    if (const auto kind = AtomicFile::NotARegularFile(SavePath()))
+        throw std::system_error(std::make_error_code(std::errc::invalid_argument),
+                                "the user data file \"" + SavePath() + "\" is " + *kind + ", not a regular file");
     try {
-        SetSavePath(engine::Platform::persistentDataPath() + "/UserData.xml");
         std::error_code ec;
         if (std::filesystem::exists(engine::ResourcePath::ToFileSystem(SavePath()), ec))
             LoadFrom(SavePath());

@@ -15,6 +15,8 @@ void ResetUserSystem();
 // persistent-data folder. On first use the record is loaded when that file exists and starts
 // empty when it does not; if loading it fails then (a faulty file), the error passes on and
 // every later use raises it again, so a faulty file is never overwritten by an empty record.
+// Something other than a regular file at that path (a folder) fails each use that finds it
+// there, naming it, and no use after it is gone.
 // Changes reach the file only through Save.
 class UserSystem {
 public:

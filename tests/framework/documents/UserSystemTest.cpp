@@ -69,6 +69,23 @@ TEST_F(UserSystemTest, AFaultyFileLaterKeepsTheRecordAsItWas) {
     EXPECT_EQ(UserSystem::UserData(), record);
 }
 
+TEST_F(UserSystemTest, AFolderAtThePathIsAnErrorThatEndsOnceItIsGone) {
+    std::filesystem::create_directories(SaveFile());
+    const std::string message = "the user data file \"" + SaveFile().string() + "\" is a folder, not a regular file";
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        try {
+            UserSystem::Save();
+            ADD_FAILURE() << "no error";
+        } catch (const std::system_error& e) {
+            EXPECT_TRUE(std::string(e.what()).starts_with(message)) << e.what();
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(SaveFile()));
+    std::filesystem::remove(SaveFile());
+    UserSystem::Save();
+    EXPECT_EQ(ReadFile(SaveFile()), kSaved);
+}
+
 TEST_F(UserSystemTest, AFaultyFileAtFirstUseMakesEveryUseFailAndIsNeverOverwritten) {
     WriteFile(SaveFile(), "<UserData>");
     const std::string message =
