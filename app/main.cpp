@@ -1,7 +1,10 @@
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/player/AssetsLocation.h"
+#include "engine/player/Options.h"
 #include "engine/player/Player.h"
 #include "framework/FrameworkKinds.h"
 #include "game/GameModule.h"
@@ -17,5 +20,11 @@ void RegisterEverything() {
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     if (!args.empty() && args[0] == "story") return RunStoryTool({args.begin() + 1, args.end()});
+    if (std::find_if(args.begin(), args.end(), [](const std::string& a) { return a == "--help" || a == "-h"; }) !=
+        args.end()) {
+        std::fputs(engine::PlayerUsage(), stdout);
+        std::fputs(StoryToolUsage(), stdout);
+        return 0;
+    }
     return engine::RunPlayer(args, RegisterEverything, engine::DefaultAssetsFolder("vesk"));
 }

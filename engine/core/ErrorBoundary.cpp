@@ -12,6 +12,7 @@ constexpr std::size_t kKept = 1024;
 struct Store {
     std::deque<CaughtErrors::Entry> recent;
     std::size_t total = 0;
+    CaughtErrors::Observer observer;
 };
 
 Store& TheStore() {
@@ -36,7 +37,10 @@ void CaughtErrors::Record(std::string_view where, std::string_view message) {
     if (s.recent.size() > kKept) s.recent.pop_front();
     ++s.total;
     Log::Error(std::string(message) + " (in " + std::string(where) + ")");
+    if (s.observer) s.observer(s.recent.back());
 }
+
+void CaughtErrors::SetObserver(Observer observer) { TheStore().observer = std::move(observer); }
 
 void CaughtErrors::Reset() {
     TheStore().recent.clear();

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <exception>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -25,6 +26,11 @@ public:
     static std::vector<Entry> Since(std::size_t first);
     static void Record(std::string_view where, std::string_view message);
     static void Reset();
+
+    // Called with every error recorded from now on, after the log line; an empty one stops it.
+    // The desktop player shows the errors with it whatever the game's log switch says.
+    using Observer = std::function<void(const Entry&)>;
+    static void SetObserver(Observer observer);
 };
 
 template <class F>

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
 #include "engine/platform/HostMessages.h"
 #include "engine/platform/Platform.h"
 
@@ -58,8 +60,21 @@ void SimulatedHost::Received(const std::string& method) {
     if (method == "ADShowQuit" && !m_quitDue) m_quitDue = m_now + kRewardDelay;
 }
 
+void SimulatedHost::SendAdMode() {
+    if (!m_adMode || m_adModeMessage == AdModeMessage::Sent || !Engine::Exists()) return;
+    if (!GameObject::Find(kRelay)) return;
+    if (m_adModeMessage == AdModeMessage::Waiting) {
+        m_adModeMessage = AdModeMessage::RelaySeen;
+        return;
+    }
+    std::fprintf(stderr, "host: ad mode on (%s.SetAdTagToTrue)\n", kRelay);
+    HostMessages::Post({kRelay, "SetAdTagToTrue", ""});
+    m_adModeMessage = AdModeMessage::Sent;
+}
+
 void SimulatedHost::Tick(double unscaledNow) {
     m_now = unscaledNow;
+    SendAdMode();
     std::vector<double> pending;
     int due = 0;
     for (const double at : m_rewardsDue) {
@@ -67,7 +82,7 @@ void SimulatedHost::Tick(double unscaledNow) {
         else pending.push_back(at);
     }
     m_rewardsDue = std::move(pending);
-    for (int i = 0; i < due; ++i) HostMessages::Post({"AdEmpty", "ReceiveRewardFromAndroid", "Reward"});
+    for (int i = 0; i < due; ++i) HostMessages::Post({kRelay, "ReceiveRewardFromAndroid", "Reward"});
     if (m_quitDue && *m_quitDue <= unscaledNow + kTimeSlack) {
         m_quitDue.reset();
         Platform::Quit();

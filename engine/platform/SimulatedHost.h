@@ -10,10 +10,15 @@ namespace engine {
 // error, and a rewarded ad "finishes" 1.5 s of unscaled time after it was asked for, by
 // posting the reward message the real host would send; asked to quit ("ADShowQuit", where the
 // real host shows its farewell ad), it quits the app after the same delay. It records calls
-// like RecordingHost.
+// like RecordingHost. In ad mode it also does what the phone's host activity does on start:
+// it tells the ad relay (the object "AdEmpty") "SetAdTagToTrue", once, in the frame after the
+// object is first there, when its scene has started.
 class SimulatedHost : public RecordingHost {
 public:
     static constexpr double kRewardDelay = 1.5;
+    static constexpr const char* kRelay = "AdEmpty";
+
+    explicit SimulatedHost(bool adMode = true) : m_adMode(adMode) {}
 
     void Call(const std::string& method) override;
     void Call(const std::string& method, const std::string& arg) override;
@@ -26,9 +31,15 @@ public:
 private:
     void Received(const std::string& method);
 
+    // Where the ad mode message stands: not yet, the relay seen once, sent.
+    enum class AdModeMessage { Waiting, RelaySeen, Sent };
+    void SendAdMode();
+
     double m_now = 0.0;
     std::vector<double> m_rewardsDue;
     std::optional<double> m_quitDue;
+    bool m_adMode;
+    AdModeMessage m_adModeMessage = AdModeMessage::Waiting;
 };
 
 }  // namespace engine

@@ -44,7 +44,7 @@ const char* PlayerUsage() {
            "  --assets DIR           the assets folder (scenes, Resources, StreamingAssets)\n"
            "  --data DIR             the persistent-data folder\n"
            "  --seed N               seed of the random generator\n"
-           "  --screen WxH           screen size in pixels\n"
+           "  --screen WxH           screen size in pixels (also --screen W H)\n"
            "  --platform NAME        android, editor, editor-windows or desktop\n"
            "  --orientation NAME     portrait, portrait-upside-down, landscape-left, landscape-right,\n"
            "                         auto-rotation or unknown (default: the window's shape)\n"
@@ -52,6 +52,7 @@ const char* PlayerUsage() {
            "  --host NAME            host activity: none, recording or simulated\n"
            "  --coverage FILE        merge what the run reached into FILE (vesk story coverage\n"
            "                         reports it)\n"
+           "  --ad-mode on|off       whether the simulated host turns ad mode on (default on)\n"
            "  --help                 this text\n"
            "  --version              the version\n";
 }
@@ -88,12 +89,20 @@ PlayerOptions ParsePlayerOptions(const std::vector<std::string>& args) {
         } else if (a == "--seed") {
             o.seed = Number<std::uint32_t>(a, value());
         } else if (a == "--screen") {
+            std::vector<std::string> words{value()};
+            if (words[0].find('x') == std::string::npos && i + 1 < args.size() && !args[i + 1].starts_with("-"))
+                words.push_back(args[++i]);
+            try {
+                const ScreenSize size = ParseScreenSize(words);
+                o.screenWidth = size.width;
+                o.screenHeight = size.height;
+            } catch (const std::invalid_argument& e) {
+                throw OptionError(std::string("--screen: ") + e.what());
+            }
+        } else if (a == "--ad-mode") {
             const std::string& v = value();
-            const std::size_t x = v.find('x');
-            if (x == std::string::npos) throw OptionError("--screen wants WxH, not \"" + v + "\"");
-            o.screenWidth = Number<int>(a, v.substr(0, x));
-            o.screenHeight = Number<int>(a, v.substr(x + 1));
-            if (*o.screenWidth <= 0 || *o.screenHeight <= 0) throw OptionError("--screen wants a size above 0, not \"" + v + "\"");
+            if (v != "on" && v != "off") throw OptionError("--ad-mode wants on or off, not \"" + v + "\"");
+            o.adMode = v == "on";
         } else if (a == "--platform") {
             const std::string& v = value();
             try {
@@ -124,7 +133,39 @@ PlayerOptions ParsePlayerOptions(const std::vector<std::string>& args) {
             throw OptionError("unknown option \"" + a + "\" (try --help)");
         }
     }
+    if (o.adMode && o.host != "simulated")
+        throw OptionError("--ad-mode is for the simulated host (--host simulated), not the host \"" + o.host + "\"");
     return o;
+}
+
+ScreenSize ParseScreenSize(const std::vector<std::string>& words) {
+    std::string width, height;
+    std::string written;
+    if (words.size() == 1) {
+        written = words[0];
+        const std::size_t x = written.find('x');
+        if (x == std::string::npos) throw std::invalid_argument("a screen size is WxH or W H, not \"" + written + "\"");
+        width = written.substr(0, x);
+        height = written.substr(x + 1);
+    } else if (words.size() == 2) {
+        width = words[0];
+        height = words[1];
+        written = width + " " + height;
+    } else {
+        throw std::invalid_argument("a screen size is WxH or W H");
+    }
+    auto side = [&](const std::string& text) {
+        int v = 0;
+        const char* end = text.data() + text.size();
+        const auto [p, ec] = std::from_chars(text.data(), end, v);
+        if (ec == std::errc::result_out_of_range || (ec == std::errc() && p == end && v > kMaxScreenSide))
+            throw std::invalid_argument("the screen size \"" + written + "\" is larger than " +
+                                        std::to_string(kMaxScreenSide) + " pixels a side, the most a screen can be drawn at");
+        if (ec != std::errc() || p != end || v <= 0)
+            throw std::invalid_argument("a screen size is two whole numbers above 0, WxH or W H, not \"" + written + "\"");
+        return v;
+    };
+    return {side(width), side(height)};
 }
 
 }  // namespace engine

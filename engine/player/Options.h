@@ -31,9 +31,22 @@ struct PlayerOptions {
     std::optional<std::array<int, 4>> safeArea;  // insets left, top, right, bottom in pixels
     std::string host = "none";            // none | recording | simulated
     std::optional<std::string> coverage;  // the coverage file the run's facts merge into
+    // Whether the simulated host turns the games' ad mode on, as a phone's host does; on by
+    // default. Only with the simulated host.
+    std::optional<bool> adMode;
 };
 
 PlayerOptions ParsePlayerOptions(const std::vector<std::string>& args);
+
+// A screen size as the command line (--screen) and the script (screen) write it: one word
+// "WxH" or two words "W" "H", each side a whole number from 1 to kMaxScreenSide. Throws
+// std::invalid_argument saying what is wrong.
+struct ScreenSize {
+    int width = 0, height = 0;
+};
+// The largest side a drawing surface of SDL's renderers can have.
+constexpr int kMaxScreenSide = 16384;
+ScreenSize ParseScreenSize(const std::vector<std::string>& words);
 const char* PlayerUsage();
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/player/Player.h"
 
 #include <SDL.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,8 @@
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/Platform.h"
 #include "engine/player/CoverageFile.h"
+#include "engine/platform/SimulatedHost.h"
+#include "engine/player/ErrorEcho.h"
 #include "engine/player/Options.h"
 #include "engine/player/Script.h"
 #include "engine/player/ScriptRunner.h"
@@ -56,10 +59,24 @@ fs::path AssetsFolder(const PlayerOptions& o, const std::string& defaultAssets) 
     if (o.assets) folder = *o.assets;
     const fs::path path(folder);
     std::error_code ec;
-    if (!fs::is_directory(path, ec)) throw SetUpError("the assets folder " + path.string() + " does not exist");
+    if (!fs::exists(path, ec)) throw SetUpError("the assets folder " + path.string() + " does not exist");
+    if (!fs::is_directory(path, ec)) throw SetUpError("the assets folder " + path.string() + " is not a folder");
     if (!fs::is_directory(path / "Resources", ec))
         throw SetUpError("the assets folder " + path.string() + " has no Resources folder");
     return path;
+}
+
+// The persistent-data folder is made when it is not there yet; one that cannot be used stops
+// the start, since everything the game keeps would be lost without a word.
+void CheckDataFolder(const std::string& folder) {
+    const fs::path path(folder);
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::is_directory(path, ec))
+        throw SetUpError("the persistent-data folder " + folder + " is not a folder");
+    if (!fs::exists(path, ec) && !fs::create_directories(path, ec))
+        throw SetUpError("cannot make the persistent-data folder " + folder + ": " + ec.message());
+    if (::access(path.c_str(), W_OK | X_OK) != 0)
+        throw SetUpError("the persistent-data folder " + folder + " is not writable");
 }
 
 void ApplyPlatform(const PlayerOptions& o, const fs::path& assets) {
@@ -159,8 +176,10 @@ struct Session {
         }
         try {
             window = std::make_unique<Window>(w);
+        } catch (const NoDisplayError& e) {
+            throw SetUpError(std::string("cannot open a window: ") + e.what() + "; try --headless");
         } catch (const std::exception& e) {
-            throw SetUpError(std::string("cannot open a window (") + e.what() + "); no display? try --headless");
+            throw SetUpError(std::string("cannot open a window: ") + e.what());
         }
         presenter = std::make_unique<SdlPresenter>(*window);
     }
@@ -240,8 +259,8 @@ int PlayScript(Session& s, Script script) {
     host.frameTime = s.options.frameTime;
     host.setUp = [&s](const std::string& command, const std::vector<std::string>& args) {
         if (command == "screen") {
-            const int w = std::stoi(args[0]), h = std::stoi(args[1]);
-            Platform::SetScreenSize(w, h);
+            const ScreenSize size = ParseScreenSize(args);
+            Platform::SetScreenSize(size.width, size.height);
         } else if (command == "orientation") {
             Platform::SetOrientation(ParseScreenOrientation(args[0]));
         } else if (command == "safe-area") {
@@ -285,6 +304,8 @@ int WithCoverage(const PlayerOptions& o, int status) {
 int RunPlayer(const std::vector<std::string>& args, const std::function<void()>& registerModule,
               const std::string& defaultAssets) {
     const auto launched = std::chrono::steady_clock::now();
+    // Outlives the session, so that errors of its last calls are shown too.
+    const ErrorEcho echo;
     try {
         const PlayerOptions o = ParsePlayerOptions(args);
         if (o.help) {
@@ -299,6 +320,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         if (o.script) script = Script::Load(*o.script);
 
         const fs::path assets = AssetsFolder(o, defaultAssets);
+        if (o.data) CheckDataFolder(*o.data);
         ApplyPlatform(o, assets);
         if (o.headless && !o.screenWidth) Platform::SetScreenSize(kHeadlessWidth, kHeadlessHeight);
         ApplyStore(o, assets);
@@ -310,20 +332,25 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         AudioSource::RegisterKind();
         registerModule();
         SceneDocuments::InstallBuildList(assets);
-        Host::Set(MakeHost(o.host));
-        AudioDevice::Set(OpenAudioDevice(!o.headless));
+        Host::Set(o.host == "simulated" ? std::make_unique<SimulatedHost>(o.adMode.value_or(true)) : MakeHost(o.host));
 
         Coverage::Reset();
         Coverage::SetRecording(o.coverage.has_value());
+        // The window first: without a display the one line saying so comes before the sound
+        // libraries have probed their devices aloud.
         Session session(o);
         if (!o.headless) session.OpenDisplay();
+        AudioDevice::Set(OpenAudioDevice(!o.headless));
         if (script) return WithCoverage(o, PlayScript(session, std::move(*script)));
         if (o.headless) session.OpenDisplay();
         session.StartEngine();
         if (o.headless) {
-            // Nothing to play without a window or a script: load the first scene and stop.
+            // Nothing to play without a window or a script: load the first scene, run one
+            // frame, and say so.
             session.LoadFirstScene();
             session.engine->Tick(o.frameTime);
+            std::fprintf(stderr, "vesk: no script: loaded the scene \"%s\", ran one frame and stopped (--script FILE plays one)\n",
+                         SceneManager::GetActiveScene().name().c_str());
             return 0;
         }
         return WithCoverage(o, PlayWindow(session, launched));

@@ -96,7 +96,7 @@ ScriptRunner::ScriptRunner(Script script, ScriptHost host) : m_script(std::move(
 
 const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
     static const std::map<std::string, Command> commands = {
-        {"screen", {&ScriptRunner::SetUp, 2, 2, true}},
+        {"screen", {&ScriptRunner::SetUp, 1, 2, true}},
         {"orientation", {&ScriptRunner::SetUp, 1, 1, true}},
         {"safe-area", {&ScriptRunner::SetUpSafeArea, 4, 4, true}},
         {"platform", {&ScriptRunner::SetUp, 1, 1, true}},

@@ -344,3 +344,5 @@ int RunStoryTool(const std::vector<std::string>& args, std::istream& in, std::os
     if (command == "coverage") return Coverage(o, out, err);
     return Play(o, in, out, err);
 }
+
+const char* StoryToolUsage() { return kUsage; }

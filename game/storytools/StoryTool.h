@@ -13,4 +13,6 @@
 // finds problems, 2 when the command line, the file or the assets folder cannot be used.
 // Problems and graphs go to standard output, faults that stop the tool to standard error.
 int RunStoryTool(const std::vector<std::string>& args);
+// The usage lines of the story commands, as `vesk --help` shows them after the player's.
+const char* StoryToolUsage();
 int RunStoryTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out, std::ostream& err);

@@ -36,6 +36,12 @@ Window::Window(const WindowOptions& options) {
     if (options.width <= 0 || options.height <= 0)
         throw std::invalid_argument("a window needs a positive size, not " + std::to_string(options.width) + "x" +
                                     std::to_string(options.height));
+    // With neither an X display nor a Wayland one named, SDL would only find out after its
+    // drivers have complained on the terminal; a driver asked for by name goes ahead.
+    const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the hint, or else the environment
+    const bool named = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
+                       (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
+    if (!named && !(asked && *asked)) throw NoDisplayError("there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
     const bool hardware = WantsHardware(options.renderer);
     // SDL otherwise backs a software window's framebuffer with an accelerated renderer, which
     // loads the whole GL stack for nothing.
@@ -46,9 +52,8 @@ Window::Window(const WindowOptions& options) {
         // With no display SDL falls back to drawing nowhere; a window nobody can see is no
         // window, unless the user asked for that driver by name.
         const char* driver = SDL_GetCurrentVideoDriver();
-        const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the hint, or else the environment
         const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-        if (invisible && !(asked && *asked)) throw std::runtime_error("there is no display to open a window on");
+        if (invisible && !(asked && *asked)) throw NoDisplayError("there is no display to open a window on");
         Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
         if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
         m_window.reset(SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <stdexcept>
 #include <string>
 
 #include <glm/vec2.hpp>
@@ -7,6 +8,12 @@
 #include "engine/render/sdl/SdlHandles.h"
 
 namespace engine {
+
+// No display to show a window on; what() says why.
+class NoDisplayError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 struct WindowOptions {
     enum class Renderer {

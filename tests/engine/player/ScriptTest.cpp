@@ -76,6 +76,13 @@ TEST(PlayerOptions, ReadsEveryOptionAndRejectsBadOnesWithAClearLine) {
     EXPECT_EQ(o.host, "simulated");
     EXPECT_EQ(*o.orientation, "portrait");
     EXPECT_EQ(*o.safeArea, (std::array<int, 4>{0, 88, 0, 34}));
+    EXPECT_FALSE(o.adMode);
+
+    // Both forms of a screen size, as the script's screen command takes them too.
+    const auto twoWords = engine::ParsePlayerOptions({"--screen", "1280", "720", "--host", "simulated", "--ad-mode", "off"});
+    EXPECT_EQ(*twoWords.screenWidth, 1280);
+    EXPECT_EQ(*twoWords.screenHeight, 720);
+    EXPECT_EQ(twoWords.adMode, false);
 
     struct Case {
         Words args;
@@ -84,8 +91,13 @@ TEST(PlayerOptions, ReadsEveryOptionAndRejectsBadOnesWithAClearLine) {
         {{"--bogus"}, "unknown option \"--bogus\" (try --help)"},
         {{"--seed"}, "--seed wants a value"},
         {{"--seed", "x"}, "--seed wants a number, not \"x\""},
-        {{"--screen", "800"}, "--screen wants WxH, not \"800\""},
-        {{"--screen", "0x600"}, "--screen wants a size above 0"},
+        {{"--screen", "800"}, "--screen: a screen size is WxH or W H, not \"800\""},
+        {{"--screen", "0x600"}, "--screen: a screen size is two whole numbers above 0, WxH or W H, not \"0x600\""},
+        {{"--screen", "100000x100000"},
+         "--screen: the screen size \"100000x100000\" is larger than 16384 pixels a side, the most a screen can be drawn at"},
+        {{"--screen", "800", "9999999999"}, "--screen: the screen size \"800 9999999999\" is larger than 16384"},
+        {{"--ad-mode", "maybe"}, "--ad-mode wants on or off, not \"maybe\""},
+        {{"--ad-mode", "off"}, "--ad-mode is for the simulated host (--host simulated), not the host \"none\""},
         {{"--frame-time", "-1"}, "--frame-time wants a time above 0"},
         {{"--platform", "ios"}, "--platform: "},
         {{"--host", "real"}, "--host: "},

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# The vesk program's command line: what each use prints and the exit status it ends with.
+# command-line.sh VESK ASSETS
+set -uo pipefail
+vesk="$1" assets="$2"
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+touch "$tmp/file"
+mkdir -p "$tmp/data"
+failed=0
+
+# expect STATUS TEXT ARGS...: the run ends with STATUS and its output holds TEXT.
+expect() {
+  local want="$1" text="$2"
+  shift 2
+  local out status
+  out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$vesk" "$@" 2>&1)"
+  status=$?
+  if [ "$status" != "$want" ] || ! grep -qF -- "$text" <<<"$out"; then
+    echo "command-line.sh: vesk $* ended with $status (wanted $want), output:" >&2
+    echo "$out" >&2
+    echo "  (wanted it to hold: $text)" >&2
+    failed=1
+  fi
+}
+# first_line TEXT ARGS...: the run's first output line is TEXT, nothing comes before it.
+first_line() {
+  local text="$1"
+  shift
+  local first
+  first="$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER= "$vesk" "$@" 2>&1 | head -n 1)"
+  if [ "$first" != "$text" ]; then
+    echo "command-line.sh: vesk $* begins with \"$first\", not \"$text\"" >&2
+    failed=1
+  fi
+}
+
+expect 0 "vesk story check [--assets DIR] FILE" --help
+expect 0 "--ad-mode on|off" --help
+first_line "vesk: cannot open a window: there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set); try --headless" --assets "$assets"
+expect 2 "vesk: --screen: the screen size \"100000x100000\" is larger than 16384 pixels a side" --screen 100000x100000
+expect 0 "vesk: no script: loaded the scene \"00-Start\", ran one frame and stopped" --headless --assets "$assets" --data "$tmp/data"
+expect 2 "vesk: the persistent-data folder $tmp/file is not a folder" --headless --assets "$assets" --data "$tmp/file"
+expect 2 "vesk: the assets folder $tmp/none does not exist" --headless --assets "$tmp/none"
+expect 2 "vesk: the assets folder $tmp/file is not a folder" --headless --assets "$tmp/file"
+expect 2 "$tmp: cannot read the file: it is a folder" story check --assets "$assets" "$tmp"
+if [ "$(id -u)" != 0 ]; then
+  mkdir -p "$tmp/locked" && chmod 500 "$tmp/locked"
+  expect 2 "vesk: the persistent-data folder $tmp/locked is not writable" --headless --assets "$assets" --data "$tmp/locked"
+fi
+exit "$failed"
