@@ -3,6 +3,7 @@
 include(CMakeFindDependencyMacro)
 find_package(PkgConfig REQUIRED)
 find_dependency(glm)
+find_dependency(TinyGLTF)
 
 # Each pkg-config module as the imported target PkgConfig::<NAME>.
 macro(vesk_pkg name module)
@@ -17,3 +18,4 @@ vesk_pkg(SDL2_IMAGE SDL2_image)
 vesk_pkg(SDL2_TTF SDL2_ttf)
 vesk_pkg(SDL2_MIXER SDL2_mixer)
 vesk_pkg(FONTCONFIG fontconfig)
+vesk_pkg(STB stb)
