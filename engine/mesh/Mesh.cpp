@@ -30,6 +30,17 @@ void AppendChannel(std::vector<V>& out, const std::vector<V>& source, std::size_
     for (const V& v : source) out.push_back(carry(v));
 }
 
+// Whether the matrix only turns (or mirrors): then it keeps unit normals unit, and the merged
+// normals need no normalising.
+bool IsRotation(const glm::mat3& m) {
+    constexpr float kTolerance = 1e-5f;
+    const glm::mat3 product = glm::transpose(m) * m;
+    for (int c = 0; c < 3; ++c)
+        for (int r = 0; r < 3; ++r)
+            if (std::abs(product[c][r] - (c == r ? 1.0f : 0.0f)) > kTolerance) return false;
+    return true;
+}
+
 }  // namespace
 
 Mesh::Mesh(const Mesh& other)
@@ -168,12 +179,15 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> entries, bool mergeSub
         const glm::mat4 m = useMatrices ? entry.transform : glm::mat4(1.0f);
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(m)));
         for (const glm::vec3& p : source.m_vertices) vertices.emplace_back(m * glm::vec4(p, 1.0f));
-        if (anyNormals)
+        if (anyNormals && IsRotation(normalMatrix)) {
+            AppendChannel(normals, source.m_normals, n, [&](const glm::vec3& v) { return normalMatrix * v; });
+        } else if (anyNormals) {
             AppendChannel(normals, source.m_normals, n, [&](const glm::vec3& v) {
                 const glm::vec3 carried = normalMatrix * v;
                 const float length = glm::length(carried);
                 return length > 0.0f ? carried / length : carried;
             });
+        }
         if (anyUv) AppendChannel(uv, source.m_uv, n, [](const glm::vec2& v) { return v; });
 
         if (!mergeSubMeshes) subMeshes.emplace_back();

@@ -54,12 +54,16 @@ struct ShadedVertex {
 };
 
 // Triangles of the 3-D view, three vertices each, drawn in their order; untextured when the
-// texture is null. The texture's version is the one the triangles were made with, so a frame
-// whose texture has changed since differs from the last one. Without `blend` (every vertex
-// opaque) an opaque texture is copied without blending.
+// texture is null. A texture is multiplied by `tint`, then by the vertex colours: triangles lit
+// evenly carry their light in the tint and white vertices, which a backend can draw from a
+// tinted copy of the texture, far faster in SDL's software renderer than blending colours per
+// pixel. The texture's version is the one the triangles were made with, so a frame whose
+// texture has changed since differs from the last one. Without `blend` (every vertex opaque)
+// an opaque texture is copied without blending.
 struct GeometryDraw {
     std::shared_ptr<const Texture2D> texture;
     std::uint64_t textureVersion = 0;
+    Color32 tint{255, 255, 255, 255};
     bool blend = false;
     std::vector<ShadedVertex> vertices;
     bool operator==(const GeometryDraw&) const = default;

@@ -28,12 +28,26 @@ ViewVertex Lerp(const ViewVertex& a, const ViewVertex& b, float t) {
 
 ViewTriangles::ViewTriangles(const Projection& projection) : m_projection(projection) {}
 
-std::uint32_t ViewTriangles::GroupOf(const std::shared_ptr<const Texture2D>& texture, bool blend) {
-    // Renderers bring few textures each; the last ones asked for are the likely ones.
-    for (std::size_t i = m_groups.size(); i-- > 0;)
-        if (m_groups[i].texture == texture && m_groups[i].blend == blend) return static_cast<std::uint32_t>(i);
-    m_groups.push_back({texture, blend});
+std::uint32_t ViewTriangles::GroupOf(const std::shared_ptr<const Texture2D>& texture, Color32 tint, bool blend) {
+    // Renderers bring few textures and lights each; the last groups asked for are the likely ones.
+    for (std::size_t i = m_groups.size(); i-- > 0;) {
+        const Group& g = m_groups[i];
+        if (g.texture == texture && g.tint == tint && g.blend == blend) return static_cast<std::uint32_t>(i);
+    }
+    m_groups.push_back({texture, tint, blend});
     return static_cast<std::uint32_t>(m_groups.size() - 1);
+}
+
+void ViewTriangles::Keep(ShadedVertex a, ShadedVertex b, ShadedVertex c, float depth,
+                         const std::shared_ptr<const Texture2D>& texture, bool blend) {
+    constexpr Color32 kWhite{255, 255, 255, 255};
+    const auto color = [](const ShadedVertex& v) { return Color32{v.r, v.g, v.b, v.a}; };
+    Color32 tint = kWhite;
+    if (texture && color(a) == color(b) && color(b) == color(c)) {
+        tint = color(a);
+        for (ShadedVertex* v : {&a, &b, &c}) v->r = v->g = v->b = v->a = 255;
+    }
+    m_triangles.push_back({depth, GroupOf(texture, tint, blend), {a, b, c}});
 }
 
 ShadedVertex ViewTriangles::Project(const ViewVertex& v) const {
@@ -67,12 +81,11 @@ void ViewTriangles::Add(const ViewVertex& a, const ViewVertex& b, const ViewVert
     }
     const float depth = (a.position.z + b.position.z + c.position.z) / 3.0f;
     const bool blend = a.color.a < 1.0f || b.color.a < 1.0f || c.color.a < 1.0f;
-    const std::uint32_t group = GroupOf(texture, blend);
     if (inside) {
-        m_triangles.push_back({depth, group, {Project(a), Project(b), Project(c)}});
+        Keep(Project(a), Project(b), Project(c), depth, texture, blend);
         return;
     }
-    AddClipped(corners, 3, depth, group);
+    AddClipped(corners, 3, depth, texture, blend);
 }
 
 float ViewTriangles::Distance(const glm::vec3& p, int plane) const {
@@ -88,7 +101,8 @@ float ViewTriangles::Distance(const glm::vec3& p, int plane) const {
     }
 }
 
-void ViewTriangles::AddClipped(const ViewVertex* corners, std::size_t count, float depth, std::uint32_t group) {
+void ViewTriangles::AddClipped(const ViewVertex* corners, std::size_t count, float depth,
+                               const std::shared_ptr<const Texture2D>& texture, bool blend) {
     Polygon polygon{}, next{};
     std::copy(corners, corners + count, polygon.begin());
     for (int plane = 0; plane < kPlanes && count >= 3; ++plane) {
@@ -108,7 +122,7 @@ void ViewTriangles::AddClipped(const ViewVertex* corners, std::size_t count, flo
     ShadedVertex previous = Project(polygon[1]);
     for (std::size_t i = 2; i < count; ++i) {
         const ShadedVertex current = Project(polygon[i]);
-        m_triangles.push_back({depth, group, {first, previous, current}});
+        Keep(first, previous, current, depth, texture, blend);
         previous = current;
     }
 }
@@ -120,6 +134,7 @@ void ViewTriangles::Emit(std::vector<DrawCommand>& out) {
         GeometryDraw draw;
         draw.texture = m_groups[group].texture;
         draw.textureVersion = draw.texture ? draw.texture->version() : 0;
+        draw.tint = m_groups[group].tint;
         draw.blend = m_groups[group].blend;
         std::size_t end = i;
         while (end < m_triangles.size() && m_triangles[end].group == group) ++end;

@@ -54,15 +54,21 @@ private:
     };
     struct Group {
         std::shared_ptr<const Texture2D> texture;
+        Color32 tint;
         bool blend;
     };
 
-    std::uint32_t GroupOf(const std::shared_ptr<const Texture2D>& texture, bool blend);
+    std::uint32_t GroupOf(const std::shared_ptr<const Texture2D>& texture, Color32 tint, bool blend);
+    // Places a projected triangle in its group: an evenly lit textured one carries its colour
+    // in the group's tint.
+    void Keep(ShadedVertex a, ShadedVertex b, ShadedVertex c, float depth, const std::shared_ptr<const Texture2D>& texture,
+              bool blend);
     ShadedVertex Project(const ViewVertex& v) const;
     // How far inside clipping plane `plane` the point is (negative: outside): 0 near, 1 far,
     // 2 to 5 the right, left, top and bottom of the guard band.
     float Distance(const glm::vec3& p, int plane) const;
-    void AddClipped(const ViewVertex* corners, std::size_t count, float depth, std::uint32_t group);
+    void AddClipped(const ViewVertex* corners, std::size_t count, float depth, const std::shared_ptr<const Texture2D>& texture,
+                    bool blend);
 
     Projection m_projection;
     std::vector<Triangle> m_triangles;

@@ -1,6 +1,7 @@
 #include "engine/render/sdl/PixelTextureCache.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cstdint>
 #include <vector>
 
@@ -19,23 +20,41 @@ PixelTextureCache::PixelTextureCache(SDL_Renderer* renderer) : m_renderer(render
 
 PixelTextureCache::~PixelTextureCache() = default;
 
-const PixelTextureCache::Copy* PixelTextureCache::Find(const std::shared_ptr<const Texture2D>& texture, long long frame) {
+const PixelTextureCache::Copy* PixelTextureCache::Find(const std::shared_ptr<const Texture2D>& texture, Color32 tint,
+                                                      long long frame) {
     if (!texture) return nullptr;
-    Entry& entry = m_entries[texture.get()];
+    const Key key{texture.get(), std::uint32_t{tint.r} | std::uint32_t{tint.g} << 8 | std::uint32_t{tint.b} << 16 |
+                                     std::uint32_t{tint.a} << 24};
+    auto found = m_entries.find(key);
     // An entry whose texture is gone but whose address came back belongs to another texture.
-    if (entry.asset.expired()) {
-        entry = Entry{};
-        entry.asset = texture;
+    if (found != m_entries.end() && found->second.asset.expired()) {
+        m_entries.erase(found);
+        found = m_entries.end();
     }
+    if (found == m_entries.end()) {
+        DropOldestTint(texture.get());
+        found = m_entries.emplace(key, Entry{}).first;
+        found->second.asset = texture;
+    }
+    Entry& entry = found->second;
     entry.lastUsed = frame;
     if (!entry.owned || entry.version != texture->version()) {
         if (entry.failed && entry.version == texture->version()) return nullptr;
-        Make(*texture, entry);
+        Make(*texture, tint, entry);
     }
     return entry.owned ? &entry.copy : nullptr;
 }
 
-void PixelTextureCache::Make(const Texture2D& texture, Entry& entry) {
+void PixelTextureCache::DropOldestTint(const Texture2D* texture) {
+    const auto first = m_entries.lower_bound({texture, 0}), end = m_entries.upper_bound({texture, UINT32_MAX});
+    if (static_cast<std::size_t>(std::distance(first, end)) < kMaxTintsPerTexture) return;
+    auto oldest = first;
+    for (auto it = first; it != end; ++it)
+        if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
+    m_entries.erase(oldest);
+}
+
+void PixelTextureCache::Make(const Texture2D& texture, Color32 tint, Entry& entry) {
     entry.version = texture.version();
     entry.owned.reset();
     entry.failed = false;
@@ -55,8 +74,10 @@ void PixelTextureCache::Make(const Texture2D& texture, Entry& entry) {
         std::uint32_t* out = argb.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         for (int x = 0; x < w; ++x) {
             const Color32 c = row[x / factor];
-            out[x] = std::uint32_t{c.a} << 24 | std::uint32_t{c.r} << 16 | std::uint32_t{c.g} << 8 | c.b;
-            opaque = opaque && c.a == 255;
+            const auto times = [](std::uint8_t v, std::uint8_t t) { return std::uint32_t{v} * t / 255; };
+            const std::uint32_t a = times(c.a, tint.a);
+            out[x] = a << 24 | times(c.r, tint.r) << 16 | times(c.g, tint.g) << 8 | times(c.b, tint.b);
+            opaque = opaque && a == 255;
         }
     }
     if (!made || SDL_UpdateTexture(made.get(), nullptr, argb.data(), w * 4) != 0) {

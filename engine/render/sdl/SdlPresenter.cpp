@@ -240,7 +240,7 @@ void SdlPresenter::DrawGeometry(const GeometryDraw& geometry, const Clip& clip) 
                   "a shaded vertex is laid out as SDL's");
     SDL_Texture* texture = nullptr;
     bool opaque = true;
-    if (const PixelTextureCache::Copy* copy = m_pixelTextures.Find(geometry.texture, m_frame)) {
+    if (const PixelTextureCache::Copy* copy = m_pixelTextures.Find(geometry.texture, geometry.tint, m_frame)) {
         texture = copy->texture;
         opaque = copy->opaque;
     }
