@@ -7,6 +7,7 @@
 
 #include "engine/assets/AssetField.h"
 #include "engine/assets/Sprite.h"
+#include "engine/core/ErrorBoundary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
@@ -176,11 +177,22 @@ void GamePanel::Revive() {
 
 void GamePanel::Continue() {
     if (!CurDialogue) throw std::logic_error("当前对话数据为Null");
-    if (CurDialogue->NextDialogue) {
-        ShowDialogue(CurDialogue->NextDialogue.get(), false);
+    // A reference that names no node counts as the end of the chain, as the log line says it
+    // may be, so the player is never stuck on the continue button; the lost reference is still
+    // recorded as an error naming both nodes.
+    std::shared_ptr<DialogueNode> next;
+    std::string lost;
+    try {
+        next = CurDialogue->NextDialogue.get();
+    } catch (const std::exception& e) {
+        lost = e.what();
+    }
+    if (next) {
+        ShowDialogue(std::move(next), false);
         return;
     }
     engine::Log::Error("下一对话数据为Null,可能是引用丢失或者是大结局!");
+    if (!lost.empty()) engine::CaughtErrors::Record("Continue of Haylow.GamePanel", lost);
     HideButtonsAndPictures();
     SetActive(GameSuccess, true);
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/assets/Sprite.h"
+#include "engine/core/ErrorBoundary.h"
 #include "engine/core/Time.h"
 #include "engine/ui/Image.h"
 #include "game/ads/ChestPanel.h"
@@ -129,6 +130,24 @@ TEST_F(GamePanelTest, ContinueTypesTheNextNodeAndTheEndOfTheChainShowsTheSuccess
     Switcher().ShowPanel<Haylow::StartPanel>();
     Switcher().ShowPanel<GamePanel>();
     EXPECT_TRUE(Active("Canvas/Panel-Game/Image-GameSuccess"));
+}
+
+TEST_F(GamePanelTest, ANextNodeThatIsLostEndsTheChainWithTheSuccessPictureAndAnError) {
+    auto node = Node("始");
+    node->NextDialogue = Haylow::DialogueNodeRef::ToPath("Haylow/Dialogues/没有这个", "Haylow/Dialogues/最后");
+    Play(node);
+    Run(1);
+    ASSERT_TRUE(ContinueShown());
+    const std::size_t errors = engine::CaughtErrors::Count();
+    engine::LogCapture log;
+    Press("Canvas/Panel-Game/Button-继续");
+    EXPECT_TRUE(Active("Canvas/Panel-Game/Image-GameSuccess"));
+    EXPECT_FALSE(ContinueShown());
+    EXPECT_TRUE(log.Contains("下一对话数据为Null,可能是引用丢失或者是大结局!"));
+    const auto caught = engine::CaughtErrors::Since(errors);
+    ASSERT_EQ(caught.size(), 1u);
+    EXPECT_EQ(caught[0].message,
+              "dialogue node \"Haylow/Dialogues/最后\" leads to \"Haylow/Dialogues/没有这个\", which names no dialogue node");
 }
 
 TEST_F(GamePanelTest, NoNodeIsRefusedAndLeavesThePanelAsItWas) {
