@@ -159,14 +159,63 @@ void StoryChecker::CheckReach() {
                                              " different plays; which nodes can be reached was not decided");
         return;
     }
+    std::vector<std::size_t> unreached;
     for (std::size_t item = 0; item < m_document.size(); ++item) {
-        const SceneNode* node = m_document.node(item);
         // A key taken twice has its own message.
-        if (!node || reach.reached(item) || m_routes.EarlierTwin(item)) continue;
-        if (dynamic_cast<const SceneEndNode*>(node))
-            Add(m_document.line(item), item, "no path from the opening node (0, -1) reaches this ending");
-        else
-            Add(m_document.line(item), item, "no path from the opening node (0, -1) reaches this node");
+        if (m_document.node(item) && !reach.reached(item) && !m_routes.EarlierTwin(item)) unreached.push_back(item);
+    }
+    ReportUnreached(unreached);
+}
+
+// One fault up the story (a target mistyped, a condition never met) cuts off every node behind
+// it. The nodes where an unreached part begins, which no other unreached node leads to, are
+// reported each on its own line, with the unreached nodes it leads on to named on that line.
+void StoryChecker::ReportUnreached(const std::vector<std::size_t>& unreached) {
+    const std::size_t size = m_document.size();
+    std::vector<bool> isUnreached(size, false), ledTo(size, false);
+    for (const std::size_t item : unreached) isUnreached[item] = true;
+    for (const std::size_t item : unreached)
+        for (const StoryRoute& route : m_routes.From(item))
+            if (route.target && *route.target != item && isUnreached[*route.target]) ledTo[*route.target] = true;
+
+    std::vector<bool> taken(size, false);
+    std::vector<std::pair<std::size_t, std::vector<std::size_t>>> parts;  // where each begins, what follows
+    auto gather = [&](std::size_t first) {
+        std::vector<std::size_t> behind, pending{first};
+        taken[first] = true;
+        while (!pending.empty()) {
+            const std::size_t item = pending.back();
+            pending.pop_back();
+            for (const StoryRoute& route : m_routes.From(item)) {
+                if (!route.target || !isUnreached[*route.target] || taken[*route.target]) continue;
+                taken[*route.target] = true;
+                behind.push_back(*route.target);
+                pending.push_back(*route.target);
+            }
+        }
+        std::sort(behind.begin(), behind.end());
+        parts.emplace_back(first, std::move(behind));
+    };
+    for (const std::size_t item : unreached)
+        if (!ledTo[item]) gather(item);
+    // What is left lies on loops that nothing outside them leads into.
+    for (const std::size_t item : unreached)
+        if (!taken[item]) gather(item);
+    std::sort(parts.begin(), parts.end());
+
+    constexpr std::size_t kNamed = 8;
+    for (const auto& [first, behind] : parts) {
+        std::string message = "no path from the opening node (0, -1) reaches this ";
+        message += dynamic_cast<const SceneEndNode*>(m_document.node(first)) ? "ending" : "node";
+        if (!behind.empty()) {
+            message += ", nor the " + std::to_string(behind.size()) + (behind.size() == 1 ? " node" : " nodes") +
+                       " behind it:";
+            for (std::size_t k = 0; k < std::min(behind.size(), kNamed); ++k)
+                message += (k ? ", " : " ") + StoryKey::Of(*m_document.node(behind[k])).ToString() + " at line " +
+                           std::to_string(m_document.line(behind[k]));
+            if (behind.size() > kNamed) message += " and " + std::to_string(behind.size() - kNamed) + " more";
+        }
+        Add(m_document.line(first), first, std::move(message));
     }
 }
 

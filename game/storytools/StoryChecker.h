@@ -36,6 +36,7 @@ private:
     void CheckTargets(std::size_t item);
     void CheckTypingSound();
     void CheckReach();
+    void ReportUnreached(const std::vector<std::size_t>& unreached);
 
     void Sprite(int line, std::size_t item, const std::string& what, const std::optional<std::string>& path);
     void Clip(int line, std::size_t item, const std::string& what, const std::optional<std::string>& path);

@@ -1,5 +1,6 @@
 #include "game/storytools/StoryGraph.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -48,10 +49,17 @@ struct Look {
     std::string text;
 };
 
+// The two characters the start node offers (entries past the second are never shown).
+std::string CharacterNames(const SceneStartNode& start) {
+    std::string names;
+    for (std::size_t k = 0; k < std::min<std::size_t>(start.SelectCharacterNames.size(), 2); ++k)
+        names += (k ? " / " : "") + start.SelectCharacterNames[k];
+    return names;
+}
+
 Look LookOf(const SceneNode& node) {
     if (const auto* start = dynamic_cast<const SceneStartNode*>(&node))
-        return {"start", "shape=house, style=filled, fillcolor=\"#f6d58e\"",
-                start->SelectCharacterNames.empty() ? "" : start->SelectCharacterNames.front()};
+        return {"start", "shape=house, style=filled, fillcolor=\"#f6d58e\"", CharacterNames(*start)};
     if (const auto* time = dynamic_cast<const SceneTimeNode*>(&node))
         return {"card", "shape=note, style=filled, fillcolor=\"#cfe3f7\"", time->DialogText.value_or("")};
     if (const auto* character = dynamic_cast<const SceneCharacterNode*>(&node)) {

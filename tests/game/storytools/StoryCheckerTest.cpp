@@ -84,6 +84,17 @@ const Case kCases[] = {
      {Start(1, 1), End(1, 0), End(1, 1), Card(5, 1, 1), End(6, 1)},
      {"story.xml:6: node (5, 1): no path from the opening node (0, -1) reaches this node",
       "story.xml:7: node (6, 1): no path from the opening node (0, -1) reaches this ending"}},
+    // One mistyped target: its own line, and one line for the part of the story it cuts off.
+    {"a bad target cuts a part off",
+     {Start(1, 1), End(1, 0), Dialogue(1, 1, {Choice("走", 7), Choice("留", 5)}), Card(2, 1, 3), Card(3, 1, 4),
+      Dialogue(4, 1, {Choice("回", 3), Choice("停", 6)}), End(5, 1), End(6, 1)},
+     {"story.xml:5: node (1, 1): choice 1 \"走\": ToIndex1 7 names no node in story line 1",
+      "story.xml:6: node (2, 1): no path from the opening node (0, -1) reaches this node, nor the 3 nodes behind it: "
+      "(3, 1) at line 7, (4, 1) at line 8, (6, 1) at line 10"}},
+    {"an unreached loop is one part",
+     {Start(1, 1), End(1, 0), End(1, 1), Card(3, 1, 4), Card(4, 1, 3)},
+     {"story.xml:6: node (3, 1): no path from the opening node (0, -1) reaches this node, nor the 1 node behind it: "
+      "(4, 1) at line 7"}},
     {"a history condition met on one path and not on another",
      {Start(1, 1), End(1, 0), Dialogue(1, 1, {Choice("后院", 2), Choice("街上", 3)}), Dialogue(2, 1, {Choice("街上", 3)}),
       Dialogue(3, 1, {Choice("敲碗", 4, kCondition)}), End(4, 1), End(5, 1)},

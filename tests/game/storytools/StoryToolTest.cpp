@@ -244,7 +244,7 @@ TEST_F(StoryToolTest, GraphDrawsTheStory) {
   edge [fontname="sans-serif", fontsize=10];
   subgraph cluster_line_m1 {
     label="shared nodes (-1)";
-    n0_m1 [label="(0, -1) start\n多尔万", shape=house, style=filled, fillcolor="#f6d58e"];
+    n0_m1 [label="(0, -1) start\n多尔万 / 老板", shape=house, style=filled, fillcolor="#f6d58e"];
   }
   subgraph cluster_line_0 {
     label="story line 0";
