@@ -105,6 +105,7 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
         {"start", {&ScriptRunner::SetUp, 1, 1, true}},
         {"frames", {&ScriptRunner::Frames, 1, 1, false}},
         {"wait", {&ScriptRunner::Wait, 1, 1, false}},
+        {"wait-until", {&ScriptRunner::WaitUntil, 1, 100, false}},
         {"click", {&ScriptRunner::Click, 1, 1, false}},
         {"click-text", {&ScriptRunner::ClickText, 1, 1, false}},
         {"tap", {&ScriptRunner::Tap, 1, 2, false}},
@@ -115,6 +116,7 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
         {"expect-text", {&ScriptRunner::ExpectText, 2, 2, false}},
         {"expect-text-contains", {&ScriptRunner::ExpectTextContains, 2, 2, false}},
         {"expect-shown-text", {&ScriptRunner::ExpectShownText, 2, 2, false}},
+        {"expect-shown-text-contains", {&ScriptRunner::ExpectShownTextContains, 2, 2, false}},
         {"expect-active", {&ScriptRunner::ExpectActive, 2, 2, false}},
         {"expect-visible", {&ScriptRunner::ExpectVisible, 2, 2, false}},
         {"expect-interactable", {&ScriptRunner::ExpectInteractable, 2, 2, false}},
@@ -139,19 +141,25 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
     return commands;
 }
 
-int ScriptRunner::Run() {
+const ScriptRunner::Command& ScriptRunner::CommandOf(const ScriptLine& line) const {
+    const std::string where = m_script.file + ":" + std::to_string(line.number) + ": ";
     const auto& commands = Commands();
+    auto it = commands.find(line.command);
+    if (it == commands.end()) throw ScriptError(where + "unknown command \"" + line.command + "\"");
+    const Command& c = it->second;
+    if (line.args.size() < c.minArgs || line.args.size() > c.maxArgs)
+        throw ScriptError(where + line.command + " wants " +
+                          (c.minArgs == c.maxArgs ? std::to_string(c.minArgs)
+                                                  : std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs)) +
+                          " argument(s), not " + std::to_string(line.args.size()));
+    return c;
+}
+
+int ScriptRunner::Run() {
     for (const ScriptLine& line : m_script.lines) {
         if (m_stopped) break;
         const std::string where = m_script.file + ":" + std::to_string(line.number) + ": ";
-        auto it = commands.find(line.command);
-        if (it == commands.end()) throw ScriptError(where + "unknown command \"" + line.command + "\"");
-        const Command& c = it->second;
-        if (line.args.size() < c.minArgs || line.args.size() > c.maxArgs)
-            throw ScriptError(where + line.command + " wants " +
-                              (c.minArgs == c.maxArgs ? std::to_string(c.minArgs)
-                                                      : std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs)) +
-                              " argument(s), not " + std::to_string(line.args.size()));
+        const Command& c = CommandOf(line);
         if (c.setUp && m_started) throw ScriptError(where + line.command + " is allowed only before the first frame");
         if (!c.setUp) EnsureStarted();
         try {
@@ -183,7 +191,19 @@ void ScriptRunner::Frame() {
     if (!Platform::quitRequested()) m_host.frame();
 }
 
+void ScriptRunner::Pass() {
+    if (m_probe) {
+        m_probe->passed = true;
+        return;
+    }
+    ++m_passed;
+}
+
 void ScriptRunner::Fail(const ScriptLine& line, const std::string& seen) {
+    if (m_probe) {
+        m_probe->seen = seen;
+        return;
+    }
     ++m_failed;
     std::string check = line.command;
     for (const std::string& a : line.args) check += " " + Quote(a);
@@ -227,6 +247,44 @@ void ScriptRunner::Wait(const ScriptLine& l) {
     // engine's own clock comparisons allow).
     const double until = Time::unscaledTime() + Seconds(l.args[0]);
     while (Time::unscaledTime() + 1e-6 < until && !Platform::quitRequested()) Frame();
+}
+
+// Tries the check before each frame, frames running in between, until it holds; at the timeout
+// it fails with what the check saw last. The timeout is the word after the check's own words.
+void ScriptRunner::WaitUntil(const ScriptLine& l) {
+    constexpr double kDefaultTimeout = 10.0;
+    ScriptLine check{l.number, l.args[0], {l.args.begin() + 1, l.args.end()}};
+    if (!check.command.starts_with("expect-") || check.command == "expect-quit")
+        throw LineError("wants a check (an expect- command) to wait for, not \"" + check.command + "\"");
+    const auto found = Commands().find(check.command);
+    double timeout = kDefaultTimeout;
+    if (found != Commands().end() && check.args.size() > found->second.maxArgs) {
+        timeout = Seconds(check.args.back());
+        check.args.pop_back();
+    }
+    const Command& c = CommandOf(check);
+    const double until = Time::unscaledTime() + timeout;
+    Probe probe;
+    while (true) {
+        probe = {};
+        m_probe = &probe;
+        try {
+            (this->*c.handler)(check);
+        } catch (...) {
+            m_probe = nullptr;
+            throw;
+        }
+        m_probe = nullptr;
+        if (probe.passed) {
+            Pass();
+            return;
+        }
+        if (Time::unscaledTime() + 1e-6 >= until || Platform::quitRequested()) break;
+        Frame();
+    }
+    std::ostringstream waited;
+    waited << timeout;
+    Fail(l, "not within " + waited.str() + " s: " + probe.seen);
 }
 
 void ScriptRunner::Send(const ScriptLine& l) {
@@ -406,6 +464,15 @@ bool IsVisible(GameObject& go, const std::vector<UIDrawItem>& drawn) {
     return false;
 }
 
+// The first label drawn with some opacity whose text matches.
+const Text* ShownLabel(const std::function<bool(const std::string&)>& matches) {
+    for (const UIDrawItem& item : UIDrawList::Build()) {
+        const auto* t = dynamic_cast<const Text*>(item.graphic);
+        if (t && item.color.a > 0 && matches(t->text())) return t;
+    }
+    return nullptr;
+}
+
 std::string Describe(GameObject* go) { return go ? Quote(go->Path()) : std::string("nothing"); }
 
 }  // namespace
@@ -572,18 +639,21 @@ void ScriptRunner::ExpectTextContains(const ScriptLine& l) {
 
 void ScriptRunner::ExpectShownText(const ScriptLine& l) {
     const bool want = YesNo(l.args[1]);
-    GameObject* shownBy = nullptr;
-    for (const UIDrawItem& item : UIDrawList::Build()) {
-        auto* t = dynamic_cast<Text*>(item.graphic);
-        if (t && item.color.a > 0 && t->text() == l.args[0]) {
-            shownBy = &t->gameObject();
-            break;
-        }
-    }
-    if ((shownBy != nullptr) == want)
+    const Text* shown = ShownLabel([&](const std::string& text) { return text == l.args[0]; });
+    if ((shown != nullptr) == want)
         Pass();
     else
-        Fail(l, shownBy ? "shown by " + Quote(shownBy->Path()) : "no visible label shows it");
+        Fail(l, shown ? "shown by " + Quote(shown->gameObject().Path()) : "no visible label shows it");
+}
+
+void ScriptRunner::ExpectShownTextContains(const ScriptLine& l) {
+    const bool want = YesNo(l.args[1]);
+    const Text* shown = ShownLabel([&](const std::string& text) { return text.find(l.args[0]) != std::string::npos; });
+    if ((shown != nullptr) == want)
+        Pass();
+    else
+        Fail(l, shown ? "shown by " + Quote(shown->gameObject().Path()) + ": " + Quote(shown->text())
+                      : "no visible label shows it");
 }
 
 void ScriptRunner::ExpectVisible(const ScriptLine& l) {

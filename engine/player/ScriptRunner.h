@@ -52,7 +52,9 @@ private:
 
     void Fail(const ScriptLine& line, const std::string& seen);
     void ClickAt(const ScriptLine& line, GameObject& target);
-    void Pass() { ++m_passed; }
+    void Pass();
+    // The command a line names, with its words counted; throws ScriptError naming the line.
+    const Command& CommandOf(const ScriptLine& line) const;
     void EnsureStarted();
     void Frame();
 
@@ -62,6 +64,7 @@ private:
     // running
     void Frames(const ScriptLine& l);
     void Wait(const ScriptLine& l);
+    void WaitUntil(const ScriptLine& l);
     void Click(const ScriptLine& l);
     void ClickText(const ScriptLine& l);
     void Tap(const ScriptLine& l);
@@ -74,6 +77,7 @@ private:
     void ExpectText(const ScriptLine& l);
     void ExpectTextContains(const ScriptLine& l);
     void ExpectShownText(const ScriptLine& l);
+    void ExpectShownTextContains(const ScriptLine& l);
     void ExpectActive(const ScriptLine& l);
     void ExpectVisible(const ScriptLine& l);
     void ExpectInteractable(const ScriptLine& l);
@@ -100,6 +104,12 @@ private:
     ScriptHost m_host;
     bool m_started = false;
     bool m_stopped = false;
+    // While wait-until tries its check: what the check saw, instead of a failed check.
+    struct Probe {
+        bool passed = false;
+        std::string seen;
+    };
+    Probe* m_probe = nullptr;
     int m_passed = 0;
     int m_failed = 0;
     std::size_t m_errorMark = 0;      // caught errors already looked at
