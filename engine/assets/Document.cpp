@@ -37,6 +37,7 @@ void Document::Make(Transform* parent, const WorldPlacement* world, std::vector<
         objects[i] = go;
         if (top) tops.push_back(go);
         if (entry.hasTag) go->SetTag(entry.tag);
+        if (entry.layer != 0) go->SetLayer(entry.layer);
         Transform& t = go->transform();
         t.SetLocalScale(entry.scale);
         if (top && world) {

@@ -25,6 +25,7 @@ public:
         std::string id;  // as written, for messages; "" when the object has none
         std::string tag;
         bool hasTag = false;
+        int layer = 0;
         bool active = true;
         int parent = -1;  // index of the parent object; -1 for a top object
         glm::vec3 position{0.0f};

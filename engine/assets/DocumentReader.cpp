@@ -7,6 +7,8 @@
 
 #include "engine/assets/FieldText.h"
 #include "engine/assets/ResourceError.h"
+#include "engine/core/LayerMask.h"
+#include "engine/core/Quaternion.h"
 
 namespace engine {
 
@@ -19,12 +21,6 @@ constexpr int kMaxDepth = 256;
 bool Is(pugi::xml_node node, std::string_view name) { return node.type() == pugi::node_element && name == node.name(); }
 
 std::string Element(pugi::xml_node node) { return "<" + std::string(node.name()) + ">"; }
-
-glm::quat FromEulerDegrees(const glm::vec3& degrees) {
-    const glm::vec3 r = glm::radians(degrees);
-    return glm::angleAxis(r.z, glm::vec3(0, 0, 1)) * glm::angleAxis(r.y, glm::vec3(0, 1, 0)) *
-           glm::angleAxis(r.x, glm::vec3(1, 0, 0));
-}
 
 bool HasMethodAnywhere(std::string_view method) {
     for (const ComponentKind* kind : TypeRegistry::Instance().Kinds())
@@ -114,6 +110,10 @@ void DocumentReader::ReadObjectAttributes(pugi::xml_node node, Document::ObjectE
         } else if (name == "tag") {
             entry.tag = value;
             entry.hasTag = true;
+        } else if (name == "layer") {
+            entry.layer = LayerMask::Parse(value);
+            if (entry.layer < 0)
+                m_xml.Fail(line, "layer: \"" + std::string(value) + "\" is neither a number 0 to 31 nor a layer name");
         } else if (name == "active") {
             if (value != "true" && value != "false")
                 m_xml.Fail(line, "active: \"" + std::string(value) + "\" is not true or false");
@@ -128,7 +128,7 @@ void DocumentReader::ReadObjectAttributes(pugi::xml_node node, Document::ObjectE
             if (name == "euler") {
                 float degrees[3];
                 floats(degrees, 3, "three angles in degrees \"x y z\"");
-                entry.rotation = FromEulerDegrees(glm::vec3(degrees[0], degrees[1], degrees[2]));
+                entry.rotation = Quaternion::Euler(glm::vec3(degrees[0], degrees[1], degrees[2]));
                 continue;
             }
             float q[4];

@@ -212,6 +212,7 @@ void Engine::RunPhysics() {
             break;
         }
         k.inFixedStep = true;
+        for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) Guard("physics", [&] { s->FixedStep(); });
         RunList<&Component::FixedUpdate>(*m_fixed);
         k.inFixedStep = false;
         k.fixedTime += k.fixedDelta;

@@ -22,6 +22,7 @@ class FrameSystem {
 public:
     virtual ~FrameSystem() = default;
     virtual void BeginFrame() {}  // after host messages: input
+    virtual void FixedStep() {}   // at the start of each physics step: physics
     virtual void EndUpdate() {}   // after the per-frame calls, tasks and delayed calls
     virtual void Draw() {}
 };

@@ -40,6 +40,12 @@ Scene* GameObject::scene() const {
     return t->gameObject().m_scene;
 }
 
+void GameObject::SetLayer(int layer) {
+    if (layer < 0 || layer > 31)
+        throw std::invalid_argument("SetLayer: layer " + std::to_string(layer) + " of " + m_name + " is not in 0..31");
+    m_layer = layer;
+}
+
 void GameObject::SetActive(bool active) {
     if (m_activeSelf == active) return;
     m_activeSelf = active;

@@ -31,6 +31,10 @@ public:
     const std::string& tag() const { return m_tag; }
     void SetTag(std::string tag) { m_tag = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return m_tag == tag; }
+    // The object's layer, 0 to 31, which ray casts filter by (Physics, LayerMask). Another
+    // value raises std::invalid_argument naming it.
+    int layer() const { return m_layer; }
+    void SetLayer(int layer);
 
     Transform& transform() { return m_transform; }
     const Transform& transform() const { return m_transform; }
@@ -146,6 +150,7 @@ private:
 
     std::string m_name;
     std::string m_tag = "Untagged";
+    int m_layer = 0;
     Transform m_transform{*this};
     std::vector<std::unique_ptr<Component>> m_components;
     Scene* m_scene = nullptr;  // set on roots only; children ask their root

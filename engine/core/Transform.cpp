@@ -10,6 +10,19 @@
 #include "engine/core/Scene.h"
 
 namespace engine {
+namespace {
+std::uint64_t g_lastStamp = 0;
+}  // namespace
+
+std::uint64_t Transform::NextStamp() { return ++g_lastStamp; }
+std::uint64_t Transform::latestStamp() { return g_lastStamp; }
+void Transform::Touch() { m_stamp = NextStamp(); }
+
+std::uint64_t Transform::worldStamp() const {
+    std::uint64_t newest = m_stamp;
+    for (const Transform* t = m_parent; t; t = t->m_parent) newest = std::max(newest, t->m_stamp);
+    return newest;
+}
 
 glm::mat4 Transform::localToWorldMatrix() const {
     glm::mat4 local = glm::translate(glm::mat4(1.0f), m_localPosition) * glm::mat4_cast(m_localRotation) *
@@ -37,10 +50,12 @@ glm::vec3 Transform::InverseTransformPoint(const glm::vec3& world) const {
 
 void Transform::SetPosition(const glm::vec3& world) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(world) : world;
+    Touch();
 }
 
 void Transform::SetRotation(const glm::quat& world) {
     m_localRotation = glm::normalize(m_parent ? glm::inverse(m_parent->rotation()) * world : world);
+    Touch();
 }
 
 Transform& Transform::root() {
@@ -90,6 +105,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
         m_parent = nullptr;
         scene->AddRoot(std::move(owned), scene->rootCount());
     }
+    Touch();
 
     if (worldPositionStays) {
         SetPosition(worldPos);

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,9 +25,18 @@ public:
     const glm::vec3& localPosition() const { return m_localPosition; }
     const glm::quat& localRotation() const { return m_localRotation; }
     const glm::vec3& localScale() const { return m_localScale; }
-    void SetLocalPosition(const glm::vec3& p) { m_localPosition = p; }
-    void SetLocalRotation(const glm::quat& q) { m_localRotation = glm::normalize(q); }
-    void SetLocalScale(const glm::vec3& s) { m_localScale = s; }
+    void SetLocalPosition(const glm::vec3& p) {
+        m_localPosition = p;
+        Touch();
+    }
+    void SetLocalRotation(const glm::quat& q) {
+        m_localRotation = glm::normalize(q);
+        Touch();
+    }
+    void SetLocalScale(const glm::vec3& s) {
+        m_localScale = s;
+        Touch();
+    }
 
     glm::vec3 position() const;
     glm::quat rotation() const;
@@ -55,7 +65,16 @@ public:
     // there is none. An empty path, or an empty name between slashes, names nothing.
     Transform* Find(std::string_view path) const;
 
+    // Change stamps, for services that mirror world placement (colliders): every change of a
+    // transform's local placement or parent takes a new, larger stamp from one process-wide
+    // counter. A world placement is unchanged since stamp S while worldStamp() <= S.
+    std::uint64_t stamp() const { return m_stamp; }
+    std::uint64_t worldStamp() const;
+    static std::uint64_t latestStamp();
+
 private:
+    void Touch();
+
     friend class GameObject;
     friend class Scene;
     friend class Engine;
@@ -66,6 +85,9 @@ private:
     glm::vec3 m_localPosition{0.0f};
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_localScale{1.0f};
+    std::uint64_t m_stamp = NextStamp();
+
+    static std::uint64_t NextStamp();
 };
 
 }  // namespace engine

@@ -22,6 +22,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/mesh/MeshKinds.h"
+#include "engine/physics/PhysicsKinds.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/Platform.h"
 #include "engine/player/CoverageFile.h"
@@ -157,6 +159,7 @@ struct Session {
     std::unique_ptr<Engine> engine;
     UIInput input;
     AudioSystem audio;
+    PhysicsSystem physics;
     std::unique_ptr<CanvasRenderer> renderer;
     std::string startScene;  // empty: build index 0
 
@@ -188,6 +191,7 @@ struct Session {
         engine = std::make_unique<Engine>();
         engine->AddSystem(&input);
         engine->AddSystem(&audio);
+        engine->AddSystem(&physics);
         renderer = std::make_unique<CanvasRenderer>(*presenter);
         // Headless runs draw only when a screenshot asks for a frame.
         if (!options.headless) engine->AddSystem(renderer.get());
@@ -329,6 +333,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         RegisterAnimKinds();
         RegisterMeshKinds();
         Light::RegisterKind();
+        RegisterPhysicsKinds();
         AudioSource::RegisterKind();
         registerModule();
         SceneDocuments::InstallBuildList(assets);

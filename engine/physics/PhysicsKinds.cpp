@@ -1,0 +1,18 @@
+#include "engine/physics/PhysicsKinds.h"
+
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/CapsuleCollider.h"
+#include "engine/physics/CharacterController.h"
+#include "engine/physics/SphereCollider.h"
+
+namespace engine {
+
+void RegisterPhysicsKinds() {
+    Collider::RegisterKind();
+    BoxCollider::RegisterKind();
+    SphereCollider::RegisterKind();
+    CapsuleCollider::RegisterKind();
+    CharacterController::RegisterKind();
+}
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <btBulletCollisionCommon.h>
+
+#include "engine/core/GameObject.h"
+#include "engine/physics/Collider.h"
+
+namespace engine {
+
+struct PhysicsWorld::Parts {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btCollisionWorld world{&dispatcher, &broadphase, &configuration};
+};
+
+PhysicsWorld& PhysicsWorld::Instance() {
+    static PhysicsWorld world;
+    return world;
+}
+
+PhysicsWorld::PhysicsWorld() : m_parts(std::make_unique<Parts>()), m_world(&m_parts->world) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    for (Collider* c : m_colliders) {
+        m_world->removeCollisionObject(c->m_object.get());
+        c->m_inWorld = false;
+    }
+}
+
+void PhysicsWorld::Add(Collider& c) {
+    if (c.m_inWorld) return;
+    c.Sync();
+    // Group 1, mask 0: no broadphase pairs between colliders; queries test them directly.
+    m_world->addCollisionObject(c.m_object.get(), 1, 0);
+    c.m_inWorld = true;
+    c.m_worldIndex = m_colliders.size();
+    m_colliders.push_back(&c);
+}
+
+void PhysicsWorld::Remove(Collider& c) {
+    if (!c.m_inWorld) return;
+    m_world->removeCollisionObject(c.m_object.get());
+    c.m_inWorld = false;
+    // Swap the last collider into the hole; order in the world does not matter.
+    Collider* last = m_colliders.back();
+    m_colliders[c.m_worldIndex] = last;
+    last->m_worldIndex = c.m_worldIndex;
+    m_colliders.pop_back();
+}
+
+void PhysicsWorld::Sync() {
+    const std::uint64_t now = Transform::latestStamp();
+    if (now == m_syncedStamp && !m_changed) return;
+    for (Collider* c : m_colliders)
+        if (c->Sync()) m_world->updateSingleAabb(c->m_object.get());
+    m_syncedStamp = now;
+    m_changed = false;
+}
+
+}  // namespace engine
