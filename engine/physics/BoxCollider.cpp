@@ -4,6 +4,7 @@
 
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/BulletMath.h"
+#include "engine/physics/SurfaceTriangles.h"
 
 namespace engine {
 
@@ -26,6 +27,10 @@ bool BoxCollider::ContainsPoint(const glm::vec3& world) const {
     const glm::vec3 half = m_size * shapeScale() * 0.5f;
     const glm::vec3 d = glm::abs(local);
     return d.x < half.x && d.y < half.y && d.z < half.z;
+}
+
+void BoxCollider::AppendTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const {
+    SurfaceTriangles(vertices, indices).Box(transform().localToWorldMatrix(), m_center, m_size);
 }
 
 void BoxCollider::RegisterKind() {

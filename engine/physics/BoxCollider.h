@@ -13,6 +13,7 @@ public:
     void SetSize(const glm::vec3& s);
 
     bool ContainsPoint(const glm::vec3& world) const override;
+    void AppendTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const override;
 
     static void RegisterKind();
 

@@ -5,8 +5,11 @@
 #include <string>
 
 #include <btBulletCollisionCommon.h>
+#include <glm/gtc/constants.hpp>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/SurfaceTriangles.h"
 
 namespace engine {
 
@@ -39,6 +42,15 @@ std::unique_ptr<btCollisionShape> CapsuleCollider::MakeShape(const glm::vec3& sc
 bool CapsuleCollider::ContainsPoint(const glm::vec3& world) const {
     const glm::vec3 local = glm::inverse(shapeRotation()) * (world - shapePosition());
     return m_capsule.Scaled(shapeScale()).ContainsLocal(local);
+}
+
+void CapsuleCollider::AppendTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const {
+    const Transform& t = transform();
+    const Capsule c = m_capsule.Scaled(glm::abs(t.lossyScale()));
+    // The triangles run along +y; turn them onto the capsule's own axis first.
+    static const glm::quat kOntoAxis[3] = {glm::angleAxis(-glm::half_pi<float>(), glm::vec3(0, 0, 1)), glm::quat(1, 0, 0, 0),
+                                           glm::angleAxis(glm::half_pi<float>(), glm::vec3(1, 0, 0))};
+    SurfaceTriangles(vertices, indices).Capsule(t.TransformPoint(m_center), t.rotation() * kOntoAxis[c.axis], c.radius, c.HalfSegment());
 }
 
 void CapsuleCollider::RegisterKind() {

@@ -249,6 +249,8 @@ bool CharacterController::ContainsPoint(const glm::vec3& world) const {
     return WorldCapsule().ContainsLocal(world - shapePosition());
 }
 
+void CharacterController::AppendTriangles(std::vector<glm::vec3>&, std::vector<int>&) const {}
+
 void CharacterController::SetCenter(const glm::vec3& c) {
     m_center = c;
     MarkShapeChanged();

@@ -47,6 +47,7 @@ public:
     void SetSkinWidth(float width);
 
     bool ContainsPoint(const glm::vec3& world) const override;
+    void AppendTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const override;
 
     static void RegisterKind();
 

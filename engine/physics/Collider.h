@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -32,6 +33,12 @@ public:
     // Whether the world point lies strictly inside the shape (solid shapes only; a mesh has no
     // inside). A ray that starts inside a collider does not hit it.
     virtual bool ContainsPoint(const glm::vec3& world) const;
+
+    // Appends the collider's surface as world triangles (indices into `vertices`, three per
+    // triangle, counter-clockwise seen from outside), curved shapes as a few flat faces: the
+    // static geometry a navigation mesh is baked from. Moving shapes (character controllers)
+    // append nothing.
+    virtual void AppendTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const = 0;
 
     static void RegisterKind();
 

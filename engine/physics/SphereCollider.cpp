@@ -4,7 +4,9 @@
 
 #include <btBulletCollisionCommon.h>
 
+#include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/physics/SurfaceTriangles.h"
 
 namespace engine {
 namespace {
@@ -29,6 +31,12 @@ std::unique_ptr<btCollisionShape> SphereCollider::MakeShape(const glm::vec3& sca
 
 bool SphereCollider::ContainsPoint(const glm::vec3& world) const {
     return glm::length(world - shapePosition()) < WorldRadius();
+}
+
+void SphereCollider::AppendTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const {
+    const Transform& t = transform();
+    const float r = m_radius * Largest(glm::abs(t.lossyScale()));
+    SurfaceTriangles(vertices, indices).Capsule(t.TransformPoint(m_center), t.rotation(), r, 0.0f);
 }
 
 void SphereCollider::RegisterKind() {

@@ -14,6 +14,7 @@ public:
     void SetRadius(float r);
 
     bool ContainsPoint(const glm::vec3& world) const override;
+    void AppendTriangles(std::vector<glm::vec3>& vertices, std::vector<int>& indices) const override;
 
     static void RegisterKind();
 
