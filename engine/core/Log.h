@@ -24,6 +24,12 @@ public:
 
     // Replaces the output (standard error) with the given sink; an empty sink restores it.
     static void SetSink(Sink sink);
+
+    // The lines that appeared (written while the log was on), counted from the start; the
+    // last kKeptLines of them are kept, for play scripts to check.
+    static constexpr std::size_t kKeptLines = 1000;
+    static std::size_t WrittenCount();
+    static std::vector<std::string> WrittenSince(std::size_t mark);
 };
 
 // Collects log lines while it lives; for tests. Restores the earlier sink when it goes.

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "engine/core/ErrorBoundary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/platform/HostBridge.h"
@@ -21,6 +23,7 @@
 #include "engine/platform/RecordingHost.h"
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/anim/Animator.h"
 #include "engine/assets/Sprite.h"
 #include "engine/player/LayoutCheck.h"
 #include "engine/ui/Button.h"
@@ -76,6 +79,14 @@ std::string Quote(const std::string& s) {
     return out + "\"";
 }
 
+double Number(const std::string& word) {
+    double v = 0;
+    auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    if (ec != std::errc() || p != word.data() + word.size() || !std::isfinite(v))
+        throw LineError("wants a number, not \"" + word + "\"");
+    return v;
+}
+
 std::vector<std::string> SplitPath(const std::string& path) {
     std::vector<std::string> names;
     std::size_t start = 0;
@@ -113,6 +124,10 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
         {"load", {&ScriptRunner::Load, 1, 1, false}},
         {"key", {&ScriptRunner::Key, 1, 2, false}},
         {"back", {&ScriptRunner::Back, 0, 0, false}},
+        {"repeat", {&ScriptRunner::Repeat, 2, SIZE_MAX, false}},
+        {"expect-position", {&ScriptRunner::ExpectPosition, 5, 5, false}},
+        {"expect-animator", {&ScriptRunner::ExpectAnimator, 3, 3, false}},
+        {"expect-log-contains", {&ScriptRunner::ExpectLogContains, 1, 1, false}},
         {"expect-text", {&ScriptRunner::ExpectText, 2, 2, false}},
         {"expect-text-contains", {&ScriptRunner::ExpectTextContains, 2, 2, false}},
         {"expect-shown-text", {&ScriptRunner::ExpectShownText, 2, 2, false}},
@@ -149,8 +164,9 @@ const ScriptRunner::Command& ScriptRunner::CommandOf(const ScriptLine& line) con
     const Command& c = it->second;
     if (line.args.size() < c.minArgs || line.args.size() > c.maxArgs)
         throw ScriptError(where + line.command + " wants " +
-                          (c.minArgs == c.maxArgs ? std::to_string(c.minArgs)
-                                                  : std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs)) +
+                          (c.minArgs == c.maxArgs   ? std::to_string(c.minArgs)
+                           : c.maxArgs == SIZE_MAX ? std::to_string(c.minArgs) + " or more"
+                                                   : std::to_string(c.minArgs) + " to " + std::to_string(c.maxArgs)) +
                           " argument(s), not " + std::to_string(line.args.size()));
     return c;
 }
@@ -158,19 +174,7 @@ const ScriptRunner::Command& ScriptRunner::CommandOf(const ScriptLine& line) con
 int ScriptRunner::Run() {
     for (const ScriptLine& line : m_script.lines) {
         if (m_stopped) break;
-        const std::string where = m_script.file + ":" + std::to_string(line.number) + ": ";
-        const Command& c = CommandOf(line);
-        if (c.setUp && m_started) throw ScriptError(where + line.command + " is allowed only before the first frame");
-        if (!c.setUp) EnsureStarted();
-        try {
-            (this->*c.handler)(line);
-        } catch (const LineError& e) {
-            throw ScriptError(where + line.command + ": " + e.what());
-        } catch (const ScriptError&) {
-            throw;
-        } catch (const std::exception& e) {
-            throw ScriptError(where + line.command + ": " + e.what());
-        }
+        RunLine(line);
     }
     EnsureStarted();
     std::printf("script: %d checks passed, %d failed\n", m_passed, m_failed);
@@ -178,11 +182,34 @@ int ScriptRunner::Run() {
     return m_failed == 0 ? 0 : 1;
 }
 
+void ScriptRunner::RunLine(const ScriptLine& line) {
+    const std::string where = m_script.file + ":" + std::to_string(line.number) + ": ";
+    const Command& c = CommandOf(line);
+    if (c.setUp && m_started) throw ScriptError(where + line.command + " is allowed only before the first frame");
+    if (!c.setUp) EnsureStarted();
+    try {
+        (this->*c.handler)(line);
+    } catch (const LineError& e) {
+        throw ScriptError(where + line.command + ": " + e.what());
+    } catch (const ScriptError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw ScriptError(where + line.command + ": " + e.what());
+    }
+}
+
+void ScriptRunner::Repeat(const ScriptLine& l) {
+    const long long times = Count(l.args[0]);
+    ScriptLine once{l.number, l.args[1], std::vector<std::string>(l.args.begin() + 2, l.args.end())};
+    for (long long i = 0; i < times && !m_stopped; ++i) RunLine(once);
+}
+
 void ScriptRunner::EnsureStarted() {
     if (m_started) return;
     m_started = true;
     // What building the first scene reports belongs to the script's run as much as what follows.
     m_errorMark = CaughtErrors::Count();
+    m_logMark = Log::WrittenCount();
     if (m_host.beforeFirstFrame) m_host.beforeFirstFrame();
 }
 
@@ -328,6 +355,58 @@ void ScriptRunner::ExpectActive(const ScriptLine& l) {
         Pass();
     else
         Fail(l, active ? "it is active" : "no active object at that path");
+}
+
+void ScriptRunner::ExpectPosition(const ScriptLine& l) {
+    const glm::vec3 want(Number(l.args[1]), Number(l.args[2]), Number(l.args[3]));
+    const double tolerance = Seconds(l.args[4]);
+    GameObject* go = FindByPathEnd(l.args[0]);
+    if (!go) {
+        Fail(l, "no active object at that path");
+        return;
+    }
+    const glm::vec3 at = go->transform().position();
+    if (glm::length(at - want) <= tolerance) {
+        Pass();
+        return;
+    }
+    char seen[128];
+    std::snprintf(seen, sizeof seen, "it is at %g %g %g, %g away", at.x, at.y, at.z, glm::length(at - want));
+    Fail(l, seen);
+}
+
+void ScriptRunner::ExpectAnimator(const ScriptLine& l) {
+    const bool want = YesNo(l.args[2]);
+    GameObject* go = FindByPathEnd(l.args[0]);
+    Animator* animator = go ? go->GetComponent<Animator>() : nullptr;
+    if (!animator) {
+        Fail(l, go ? "it has no animator" : "no active object at that path");
+        return;
+    }
+    const std::string& name = l.args[1];
+    const auto& bools = animator->bools();
+    // A bool reads as it stands; a trigger as set until something uses it up. An undeclared
+    // name is the animator's own error, which stops the script naming it.
+    const bool isBool = std::find(bools.begin(), bools.end(), name) != bools.end();
+    const bool value = isBool ? animator->GetBool(name) : animator->GetTrigger(name);
+    if (value == want)
+        Pass();
+    else
+        Fail(l, std::string(isBool ? "the bool is " : "the trigger is ") + (value ? (isBool ? "true" : "set") : (isBool ? "false" : "not set")));
+}
+
+void ScriptRunner::ExpectLogContains(const ScriptLine& l) {
+    const auto lines = Log::WrittenSince(m_logMark);
+    m_logMark = Log::WrittenCount();
+    for (const std::string& line : lines)
+        if (line.find(l.args[0]) != std::string::npos) {
+            Pass();
+            return;
+        }
+    std::string seen;
+    for (std::size_t i = lines.size() > 5 ? lines.size() - 5 : 0; i < lines.size(); ++i)
+        seen += (seen.empty() ? "" : "; ") + Quote(lines[i]);
+    Fail(l, lines.empty() ? "nothing was logged" : "the last lines logged: " + seen);
 }
 
 void ScriptRunner::ExpectHostCall(const ScriptLine& l) {

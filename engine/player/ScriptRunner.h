@@ -56,6 +56,7 @@ private:
     // The command a line names, with its words counted; throws ScriptError naming the line.
     const Command& CommandOf(const ScriptLine& line) const;
     void EnsureStarted();
+    void RunLine(const ScriptLine& line);
     void Frame();
 
     // set-up
@@ -74,6 +75,10 @@ private:
     void Key(const ScriptLine& l);
     void Back(const ScriptLine& l);
     // checks
+    void Repeat(const ScriptLine& l);
+    void ExpectPosition(const ScriptLine& l);
+    void ExpectAnimator(const ScriptLine& l);
+    void ExpectLogContains(const ScriptLine& l);
     void ExpectText(const ScriptLine& l);
     void ExpectTextContains(const ScriptLine& l);
     void ExpectShownText(const ScriptLine& l);
@@ -115,6 +120,7 @@ private:
     std::size_t m_errorMark = 0;      // caught errors already looked at
     std::size_t m_hostCallMark = 0;   // host calls already looked at
     std::size_t m_playedMark = 0;     // audio events already looked at
+    std::size_t m_logMark = 0;        // log lines already looked at
 };
 
 }  // namespace engine
