@@ -681,6 +681,10 @@ void ScriptRunner::ExpectLayout(const ScriptLine& l) {
         std::printf(", lowest contrast %.2f : 1 at %s", report.lowestContrast, Quote(report.lowestContrastAt).c_str());
     std::printf("\n");
     std::fflush(stdout);
+    if (report.controls == 0) {
+        Fail(l, "no button or label is shown");
+        return;
+    }
     if (report.faults.empty()) {
         Pass();
         return;

@@ -121,6 +121,22 @@ TextRun::VerticalAlign VerticalAlignOf(TextAnchor a) {
     return TextRun::VerticalAlign::Top;
 }
 
+// The middle part of the source with the destination's proportions, so the sprite covers it
+// undistorted.
+void CropToCover(const PixelRect& dest, PixelRect& source) {
+    if (dest.width <= 0.0f || dest.height <= 0.0f || source.width <= 0.0f || source.height <= 0.0f) return;
+    const float destAspect = dest.width / dest.height;
+    if (source.width / source.height > destAspect) {
+        const float kept = source.height * destAspect;
+        source.x += (source.width - kept) * 0.5f;
+        source.width = kept;
+    } else {
+        const float kept = source.width / destAspect;
+        source.y += (source.height - kept) * 0.5f;
+        source.height = kept;
+    }
+}
+
 }  // namespace
 
 void GraphicCommands::ForImage(const Image& image, const UIDrawItem& item, Mapping toPixels, std::vector<DrawCommand>& out) {
@@ -131,6 +147,7 @@ void GraphicCommands::ForImage(const Image& image, const UIDrawItem& item, Mappi
     const std::shared_ptr<Texture> texture = sprite ? sprite->texture() : nullptr;
     PixelRect source;
     if (sprite) source = {sprite->rect().x, sprite->rect().y, sprite->rect().width, sprite->rect().height};
+    if (sprite && image.envelopeAspect() && !image.preserveAspect()) CropToCover(dest, source);
 
     const bool filled = image.type() == Image::Type::Filled;
     if (filled && image.fillAmount() <= 0.0f) return;

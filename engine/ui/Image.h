@@ -31,6 +31,11 @@ public:
     void SetFillAmount(float amount);
     bool preserveAspect() const { return m_preserveAspect; }
     void SetPreserveAspect(bool on) { m_preserveAspect = on; }
+    // The sprite keeps its proportions and covers the whole rectangle, what overhangs it cut
+    // off evenly on both sides: a backdrop that fills any screen undistorted while the
+    // rectangle, and what is anchored to it, stays as laid out. preserveAspect wins over it.
+    bool envelopeAspect() const { return m_envelopeAspect; }
+    void SetEnvelopeAspect(bool on) { m_envelopeAspect = on; }
 
     // Where the sprite goes, in pixels: the whole rectangle, or with preserveAspect the largest
     // centred part of it with the sprite's proportions.
@@ -44,6 +49,7 @@ private:
     bool m_fillClockwise = true;
     float m_fillAmount = 1.0f;
     bool m_preserveAspect = false;
+    bool m_envelopeAspect = false;
 };
 
 }  // namespace engine

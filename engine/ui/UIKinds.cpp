@@ -105,7 +105,8 @@ void RegisterGraphics(TypeRegistry& r) {
         .Property("fillOrigin", &Image::fillOrigin, &Image::SetFillOrigin)
         .Property("fillClockwise", &Image::fillClockwise, &Image::SetFillClockwise)
         .Property("fillAmount", &Image::fillAmount, &Image::SetFillAmount, Range(0, 1))
-        .Property("preserveAspect", &Image::preserveAspect, &Image::SetPreserveAspect);
+        .Property("preserveAspect", &Image::preserveAspect, &Image::SetPreserveAspect)
+        .Property("envelopeAspect", &Image::envelopeAspect, &Image::SetEnvelopeAspect);
 
     r.Register<Text>("Text")
         .Base<Graphic>()

@@ -211,6 +211,21 @@ TEST_F(CanvasRendererTest, PreserveAspectFitsTheSpriteInTheMiddle) {
     EXPECT_TRUE(PixelIs(shown, 150, 120, 0, 0, 0));  // below it
 }
 
+TEST_F(CanvasRendererTest, EnvelopeAspectCoversTheRectangleWithTheSpritesMiddle) {
+    GameObject* canvas = MakeCanvas("Canvas");
+    Image* image = Box(canvas, "Cover", 100, 40, 100, 100, Color::White());
+    image->SetSprite(std::make_shared<engine::Sprite>(render_test::SolidSvg(20, 10, "#00ff00")));
+    image->SetEnvelopeAspect(true);
+    const engine::PixelImage shown = Show();
+    for (auto [x, y] : {std::pair{102, 42}, {198, 138}, {150, 90}}) EXPECT_TRUE(PixelIs(shown, x, y, 0, 255, 0)) << x << "," << y;
+    const auto& quad = std::get<engine::QuadDraw>(renderer->Describe().commands.back().shape);
+    EXPECT_EQ(quad.source, (engine::PixelRect{5, 0, 10, 10})) << "the square middle of the 20×10 sprite";
+    EXPECT_EQ(quad.dest, (engine::PixelRect{100, 40, 100, 100}));
+
+    image->SetPreserveAspect(true);  // fitting inside wins
+    EXPECT_TRUE(PixelIs(Show(), 150, 60, 0, 0, 0));
+}
+
 TEST_F(CanvasRendererTest, TheRealFontMeasuresWhileThePresenterLives) {
     engine::FontFace& face = presenter->fonts().Face(20, engine::TextRun::Style::Normal);
     const glm::vec2 size = engine::TextMeasurer::Current().Measure("AA", 20, 0, 1);
