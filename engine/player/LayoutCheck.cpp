@@ -208,8 +208,9 @@ LayoutCheck::Report LayoutCheck::CheckView(const PixelImage& beneath) {
         Button* button = nullptr;
         for (Button* b : go.GetComponents<Button>())
             if (b->isActiveAndEnabled() && OwnGraphic(go) == item.graphic) button = b;
-        const bool shownText = text && !text->text().empty() && item.color.a > 0.0f;
-        if (button || shownText) controls.push_back({i, &go, button, text, drawnOf(item)});
+        // What is drawn fully transparent (a panel faded out by its canvas group) is not shown.
+        if (item.color.a <= 0.0f) continue;
+        if (button || (text && !text->text().empty())) controls.push_back({i, &go, button, text, drawnOf(item)});
     }
 
     Report report;
