@@ -33,8 +33,9 @@ glm::vec3 Unit(const glm::vec3& v) {
 // One renderer's mesh, lit and handed to the camera's triangles.
 class MeshDrawer {
 public:
-    MeshDrawer(ViewTriangles& triangles, const glm::mat4& view, const Camera& camera, std::vector<ViewLight> lights)
-        : m_triangles(triangles), m_view(view), m_camera(camera), m_lights(std::move(lights)) {
+    MeshDrawer(ViewTriangles& triangles, const glm::mat4& view, const glm::mat4& projection, const Camera& camera,
+               std::vector<ViewLight> lights)
+        : m_triangles(triangles), m_view(view), m_projection(projection), m_camera(camera), m_lights(std::move(lights)) {
         const Color& a = RenderSettings::ambientLight();
         m_ambient = {a.r, a.g, a.b};
     }
@@ -44,8 +45,7 @@ public:
         const Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
         if (!mesh || mesh->vertexCount() == 0) return;
         const glm::mat4 modelView = m_view * renderer.transform().localToWorldMatrix();
-        const Bounds inView = mesh->bounds().Transformed(modelView);
-        if (inView.max().z < m_camera.nearClipPlane() || inView.min().z > m_camera.farClipPlane()) return;
+        if (!InView(mesh->bounds().Transformed(modelView))) return;
 
         const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(modelView)));
         const bool mirrored = glm::determinant(glm::mat3(modelView)) < 0.0f;
@@ -62,6 +62,19 @@ public:
     }
 
 private:
+    // Whether any of the box (in view space) may be seen: it is not wholly nearer than the near
+    // plane, beyond the far one, or past one side of the view.
+    bool InView(const Bounds& box) const {
+        if (box.max().z < m_camera.nearClipPlane() || box.min().z > m_camera.farClipPlane()) return false;
+        int right = 0, left = 0, above = 0, below = 0;
+        for (int corner = 0; corner < 8; ++corner) {
+            const glm::vec3 p = box.center + box.extents * glm::vec3(corner & 1 ? 1 : -1, corner & 2 ? 1 : -1, corner & 4 ? 1 : -1);
+            const glm::vec4 clip = m_projection * glm::vec4(p, 1.0f);
+            right += clip.x > clip.w, left += clip.x < -clip.w, above += clip.y > clip.w, below += clip.y < -clip.w;
+        }
+        return right < 8 && left < 8 && above < 8 && below < 8;
+    }
+
     void DrawSubMesh(const Mesh& mesh, int subMesh, const Material* material, bool mirrored) {
         const Color c = material ? material->color() : Color::White();
         const glm::vec3 base(c.r, c.g, c.b);
@@ -90,6 +103,7 @@ private:
 
     ViewTriangles& m_triangles;
     glm::mat4 m_view;
+    glm::mat4 m_projection;
     const Camera& m_camera;
     std::vector<ViewLight> m_lights;
     glm::vec3 m_ambient{0.0f};
@@ -129,7 +143,7 @@ void WorldRenderer::Describe(const Camera& camera, int width, int height, std::v
     }
 
     ViewTriangles triangles(projection);
-    MeshDrawer drawer(triangles, view, camera, std::move(lights));
+    MeshDrawer drawer(triangles, view, projection.matrix, camera, std::move(lights));
     for (const MeshRenderer* renderer : MeshRenderer::Live()) drawer.Draw(*renderer);
     triangles.Emit(out);
 }

@@ -7,7 +7,9 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "RenderImages.h"
+#include "engine/assets/Template.h"
 #include "engine/mesh/MeshFilter.h"
+#include "engine/mesh/MeshKinds.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/mesh/Texture2D.h"
 #include "engine/render/3d/Light.h"
@@ -15,6 +17,7 @@
 #include "engine/render/null/NullPresenter.h"
 #include "engine/render/sdl/SdlPresenter.h"
 #include "engine/ui/Camera.h"
+#include "engine/ui/UIKinds.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;
@@ -176,9 +179,36 @@ TEST_F(WorldView, OnlyEnabledRenderersOfActiveObjectsDrawAndNothingOutsideTheCli
     Draw();
     EXPECT_EQ(TrianglesDrawn(), 0u) << "the cube's face is 4.5 ahead";
     camera->SetFarClipPlane(100.0f);
+    cube->transform().SetPosition({30, 0, 0});
+    Draw();
+    EXPECT_EQ(TrianglesDrawn(), 0u) << "wholly off to the side";
+    cube->transform().SetPosition({0, 0, 0});
     camera->gameObject().SetActive(false);
     Draw();
     EXPECT_EQ(TrianglesDrawn(), 0u) << "no camera, no view";
+}
+
+TEST_F(WorldView, ASceneDocumentPlacesTheCameraTheLightAndTheShapes) {
+    RegisterMeshKinds();
+    RegisterUIKinds();
+    const auto scene = Template::FromText(R"(<Template>
+  <Object name="World">
+    <Object name="Eye" position="0 0 -5"><Camera orthographic="false" fieldOfView="90" nearClipPlane="1" farClipPlane="50"/></Object>
+    <Object name="Sun"><Light color="#FF0000" intensity="0.5"/></Object>
+    <Object name="Box" position="1 0 0"><MeshFilter sharedMesh="Builtin/Cube"/><MeshRenderer/></Object>
+  </Object>
+</Template>)",
+                                          "World.prefab");
+    GameObject* world = Instantiate(scene);
+    world->transform().Find("Box")->gameObject().GetComponent<MeshRenderer>()->SetSharedMaterial(std::make_shared<Material>());
+
+    const PixelImage image = Draw();
+    // 90 degrees up and down: the face 4.5 ahead spans 240 / 4.5 / 2 = 27 pixels a unit; it
+    // gets the ambient 0.2 and half of the red light.
+    EXPECT_TRUE(PixelIs(image, 160 + 27, 120, 179, 51, 51, 2));
+    EXPECT_TRUE(PixelIs(image, 160 - 5, 120, 0, 0, 0, 0));
+    EXPECT_NEAR(world->transform().Find("Eye")->gameObject().GetComponent<Camera>()->WorldToScreenPoint({1, 0, -0.5f}, kWidth, kHeight).x,
+                160 + 27, 0.5f);
 }
 
 class WorldViewFrames : public testing_support::EngineTest {};
