@@ -55,7 +55,7 @@ protected:
         GameObject* holder = child;
         if (onDescendant) holder = GameObject::Create("Body", &child->transform());
         auto material = std::make_shared<engine::Material>();
-        material->SetColor(engine::Color(0.5f, 0.5f, 0.5f, 1.0f));
+        material->SetColor((engine::Color{0.5f, 0.5f, 0.5f, 1.0f}));
         material->SetMainTexture(std::move(texture));
         holder->AddComponent<engine::MeshRenderer>()->SetSharedMaterial(material);
         holder->AddComponent<engine::MeshFilter>()->SetSharedMesh(std::move(mesh));
@@ -92,7 +92,7 @@ TEST_F(MeshCombinesTest, TwoChildrenDrawAsOneMeshInTheirWorldPlacesWithTheAtlas)
     for (const Transform* child : m_children) EXPECT_FALSE(child->gameObject().activeSelf());
 
     engine::Material& material = MaterialOf(root);
-    EXPECT_EQ(material.color(), engine::Color(0.5f, 0.5f, 0.5f, 1.0f));
+    EXPECT_EQ(material.color(), (engine::Color{0.5f, 0.5f, 0.5f, 1.0f}));
     auto atlas = std::dynamic_pointer_cast<engine::Texture2D>(material.mainTexture());
     ASSERT_NE(atlas, nullptr);
     EXPECT_NE(atlas, red);
