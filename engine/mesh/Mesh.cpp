@@ -37,7 +37,7 @@ bool IsRotation(const glm::mat3& m) {
     const glm::mat3 product = glm::transpose(m) * m;
     for (int c = 0; c < 3; ++c)
         for (int r = 0; r < 3; ++r)
-            if (std::abs(product[c][r] - (c == r ? 1.0f : 0.0f)) > kTolerance) return false;
+            if (!(std::abs(product[c][r] - (c == r ? 1.0f : 0.0f)) <= kTolerance)) return false;
     return true;
 }
 
@@ -182,10 +182,11 @@ void Mesh::CombineMeshes(std::span<const CombineInstance> entries, bool mergeSub
         if (anyNormals && IsRotation(normalMatrix)) {
             AppendChannel(normals, source.m_normals, n, [&](const glm::vec3& v) { return normalMatrix * v; });
         } else if (anyNormals) {
+            // A matrix that flattens (a scale of 0) has no normals to give: they stay zero.
             AppendChannel(normals, source.m_normals, n, [&](const glm::vec3& v) {
                 const glm::vec3 carried = normalMatrix * v;
                 const float length = glm::length(carried);
-                return length > 0.0f ? carried / length : carried;
+                return length > 0.0f && std::isfinite(length) ? carried / length : glm::vec3(0.0f);
             });
         }
         if (anyUv) AppendChannel(uv, source.m_uv, n, [](const glm::vec2& v) { return v; });

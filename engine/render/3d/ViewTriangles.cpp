@@ -18,7 +18,8 @@ constexpr std::size_t kMaxCorners = 3 + kPlanes;
 
 using Polygon = std::array<ViewVertex, kMaxCorners + 1>;
 
-std::uint8_t Byte(float c) { return static_cast<std::uint8_t>(std::lround(std::clamp(c, 0.0f, 1.0f) * 255.0f)); }
+// NaN (a light on a flattened object) counts as dark.
+std::uint8_t Byte(float c) { return c > 0.0f ? static_cast<std::uint8_t>(std::lround(std::min(c, 1.0f) * 255.0f)) : 0; }
 
 ViewVertex Lerp(const ViewVertex& a, const ViewVertex& b, float t) {
     return {a.position + (b.position - a.position) * t, a.color + (b.color - a.color) * t, a.uv + (b.uv - a.uv) * t};

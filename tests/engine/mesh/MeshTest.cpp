@@ -100,6 +100,13 @@ TEST(MeshCombine, ChannelsSomeSourcesLackAreZeroAndEmptyEntriesAddNothing) {
     EXPECT_TRUE(out.normals().empty());
 }
 
+TEST(MeshCombine, AFlatteningMatrixLeavesZeroNormalsNotNaN) {
+    const CombineInstance entry{Quad(), 0, glm::scale(glm::mat4(1.0f), {1, 1, 0})};
+    Mesh out;
+    out.CombineMeshes(std::span(&entry, 1));
+    for (const glm::vec3& n : out.normals()) EXPECT_EQ(n, glm::vec3(0.0f));
+}
+
 TEST(MeshCombine, ASubMeshTheMeshLacksFailsAndLeavesTheTargetAsItWas) {
     auto target = Quad();
     const CombineInstance entries[] = {{Quad(), 0, glm::mat4(1.0f)}, {TwoPieces(), 2, glm::mat4(1.0f)}};

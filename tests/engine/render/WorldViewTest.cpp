@@ -211,6 +211,19 @@ TEST_F(WorldView, ASceneDocumentPlacesTheCameraTheLightAndTheShapes) {
                 160 + 27, 0.5f);
 }
 
+TEST_F(WorldView, ShapesPlacedBeyondReasonDrawNothingAndSpoilNoOther) {
+    MakeCamera();
+    RenderSettings::SetAmbientLight({1, 1, 1, 1});
+    MakeShape("Builtin/Cube", {0, 1, 0, 1});
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    MakeShape("Builtin/Sphere", {1, 0, 0, 1})->transform().SetLocalScale({0, 0, 0});
+    MakeShape("Builtin/Sphere", {1, 0, 0, 1})->transform().SetPosition({nan, 0, 0});
+    MakeShape("Builtin/Capsule", {1, 0, 0, 1})->transform().SetPosition({1e30f, 0, 1});
+    const PixelImage image = Draw();
+    EXPECT_TRUE(PixelIs(image, 160, 120, 0, 255, 0, 0));
+    EXPECT_EQ(TrianglesDrawn(), 2u);
+}
+
 class WorldViewFrames : public testing_support::EngineTest {};
 
 TEST_F(WorldViewFrames, AnUnchangedViewIsNotPresentedAgain) {
