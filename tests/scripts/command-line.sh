@@ -44,6 +44,22 @@ expect 2 "vesk: the persistent-data folder $tmp/file is not a folder" --headless
 expect 2 "vesk: the assets folder $tmp/none does not exist" --headless --assets "$tmp/none"
 expect 2 "vesk: the assets folder $tmp/file is not a folder" --headless --assets "$tmp/file"
 expect 2 "$tmp: cannot read the file: it is a folder" story check --assets "$assets" "$tmp"
+# With ad mode off the simulated host leaves the games out of ad mode: the paid character is
+# granted at once, no reward video is asked for.
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
+cat > "$tmp/ad-mode-off.script" <<'SCRIPT'
+frames 3
+click Button-Cat
+click Button-StartGame
+expect-host-call ADShowNative
+click Button1
+click Image-Ad/Button-Ok
+expect-no-host-call
+expect-time-scale 1
+expect-visible SceneCharacterNode-Background yes
+SCRIPT
+expect 0 "script: 4 checks passed, 0 failed" --headless --assets "$assets" --data "$tmp/data" \
+  --overlay "$root/tests/fixtures/story-placeholder" --host simulated --ad-mode off --script "$tmp/ad-mode-off.script"
 if [ "$(id -u)" != 0 ]; then
   mkdir -p "$tmp/locked" && chmod 500 "$tmp/locked"
   expect 2 "vesk: the persistent-data folder $tmp/locked is not writable" --headless --assets "$assets" --data "$tmp/locked"
