@@ -86,9 +86,9 @@ std::string Overhang(const Rect& r, const Rect& bounds) {
     return out;
 }
 
-bool Covers(const Rect& r, const Rect& screen) {
-    return r.x <= screen.x + kSlack && r.y <= screen.y + kSlack && r.x + r.width >= screen.width - kSlack &&
-           r.y + r.height >= screen.height - kSlack;
+bool Covers(const Rect& r, const Rect& inner) {
+    return r.x <= inner.x + kSlack && r.y <= inner.y + kSlack && r.x + r.width >= inner.x + inner.width - kSlack &&
+           r.y + r.height >= inner.y + inner.height - kSlack;
 }
 
 Rect Clipped(const Rect& r, const std::optional<Rect>& clip) { return clip ? r.Intersect(*clip) : r; }
@@ -212,6 +212,19 @@ LayoutCheck::Report LayoutCheck::CheckView(const PixelImage& beneath) {
         if (item.color.a <= 0.0f) continue;
         if (button || (text && !text->text().empty())) controls.push_back({i, &go, button, text, drawnOf(item)});
     }
+
+    // A control wholly under a later graphic that takes presses (a tip over its panel) is hidden
+    // by it, as the view beneath a full-screen one is; only what shows is checked.
+    std::erase_if(controls, [&](const Control& c) {
+        for (std::size_t j = c.item + 1; j < items.size(); ++j) {
+            const Graphic& g = *items[j].graphic;
+            if (g.transform().IsChildOf(c.go->transform())) continue;
+            if (g.raycastTarget() && CanvasGroup::EffectiveBlocksRaycasts(g.gameObject()) && items[j].color.a >= 1.0f &&
+                Covers(drawnOf(items[j]), c.shown))
+                return true;
+        }
+        return false;
+    });
 
     Report report;
     report.controls = static_cast<int>(controls.size());

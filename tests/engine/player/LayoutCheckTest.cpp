@@ -139,10 +139,20 @@ TEST_F(LayoutCheckTest, AFullScreenGraphicThatTakesPressesHidesTheViewBeneathIt)
     dialog.AddComponent<engine::Image>()->SetColor({0, 0, 0, 0.6f});
     engine::GameObject& ok = ButtonBox("Ok", &dialog, {0, 0}, {200, 100}, &clicks)->gameObject();
     Label("Label", &ok, "OK", 40);
+    // So does an opaque tip that takes presses over the whole of a control.
+    ButtonBox("Chest", &dialog, {0, 300}, {200, 100}, &clicks);
+    Box("Tip", &dialog, {0, 300}, {300, 150});
 
     const LayoutCheck::Report report = LayoutCheck::CheckView(Plain(255));
     EXPECT_TRUE(report.faults.empty()) << report.faults.front();
     EXPECT_EQ(report.controls, 2) << "the dialog's button and its label";
+
+    // Half over it, the tip covers it instead of hiding it.
+    ButtonBox("Peeking", &dialog, {0, -300}, {200, 100}, &clicks);
+    Box("Half", &dialog, {100, -300}, {200, 100});
+    EXPECT_EQ(LayoutCheck::CheckView(Plain(255)).faults,
+              (std::vector<std::string>{"\"Canvas/Dialog/Peeking\" is under \"Canvas/Dialog/Half\"",
+                                        "\"Canvas/Dialog/Peeking\" takes no press: it lands on \"Canvas/Dialog/Half\""}));
 }
 
 }  // namespace
