@@ -42,7 +42,9 @@ if [ "$status" != "$want_exit" ]; then
   exit 1
 fi
 while IFS= read -r text; do
-  if ! cat "$data/out" "$data/err" | grep -qF -- "$text"; then
+  # grep reads the files itself: behind a pipe, grep -q leaving at the first match could cut
+  # the writer off, and pipefail would count that as no match.
+  if ! grep -qF -- "$text" "$data/out" "$data/err"; then
     echo "run.sh: the output of $script does not contain: $text" >&2
     exit 1
   fi
