@@ -13,6 +13,9 @@ namespace {
 // it is cut: far enough that few are, near enough that the pixel coordinates stay small.
 constexpr float kGuardBand = 4.0f;
 constexpr int kPlanes = 6;
+// Edges longer than this part of their distance ahead are halved, up to kMaxSplits times.
+constexpr float kLongestOverDistance = 0.35f;
+constexpr int kMaxSplits = 3;
 // A triangle cut by six planes has at most nine corners.
 constexpr std::size_t kMaxCorners = 3 + kPlanes;
 
@@ -20,6 +23,19 @@ using Polygon = std::array<ViewVertex, kMaxCorners + 1>;
 
 // NaN (a light on a flattened object) counts as dark.
 std::uint8_t Byte(float c) { return c > 0.0f ? static_cast<std::uint8_t>(std::lround(std::min(c, 1.0f) * 255.0f)) : 0; }
+
+// The same point whichever way round the edge is given, so two triangles that share an edge
+// share its middle to the last bit.
+ViewVertex Middle(const ViewVertex& a, const ViewVertex& b) {
+    return {(a.position + b.position) * 0.5f, (a.color + b.color) * 0.5f, (a.uv + b.uv) * 0.5f};
+}
+
+// Judged by the edge alone, so both triangles that share it halve it or neither does, and no
+// crack opens between them.
+bool IsLong(const ViewVertex& a, const ViewVertex& b, float nearPlane) {
+    const float distance = std::max((a.position.z + b.position.z) * 0.5f, nearPlane);
+    return glm::length(b.position - a.position) > kLongestOverDistance * distance;
+}
 
 ViewVertex Lerp(const ViewVertex& a, const ViewVertex& b, float t) {
     return {a.position + (b.position - a.position) * t, a.color + (b.color - a.color) * t, a.uv + (b.uv - a.uv) * t};
@@ -70,7 +86,11 @@ void ViewTriangles::Add(const ViewVertex& a, const ViewVertex& b, const ViewVert
     // Front faces wind clockwise on screen: their face vector points towards the eye.
     const float facing = m_projection.orthographic ? face.z : glm::dot(face, a.position);
     if (!std::isfinite(facing) || (mirrored ? facing <= 0.0f : facing >= 0.0f)) return;
+    Place(a, b, c, texture, 0);
+}
 
+void ViewTriangles::Place(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c,
+                          const std::shared_ptr<const Texture2D>& texture, int splits) {
     const ViewVertex corners[3] = {a, b, c};
     bool inside = true;
     for (int plane = 0; plane < kPlanes; ++plane) {
@@ -81,6 +101,7 @@ void ViewTriangles::Add(const ViewVertex& a, const ViewVertex& b, const ViewVert
         inside = inside && outside == 0;
     }
     const float depth = (a.position.z + b.position.z + c.position.z) / 3.0f;
+    if (splits < kMaxSplits && Split(a, b, c, texture, splits)) return;
     const bool blend = a.color.a < 1.0f || b.color.a < 1.0f || c.color.a < 1.0f;
     if (inside) {
         Keep(Project(a), Project(b), Project(c), depth, texture, blend);
@@ -100,6 +121,40 @@ float ViewTriangles::Distance(const glm::vec3& p, int plane) const {
         case 4: return reach - clip.y;
         default: return reach + clip.y;
     }
+}
+
+// A triangle long beside its distance is sorted by a middle that says little about its ends,
+// and its texture bends on the screen: its long edges are halved and the pieces placed anew.
+bool ViewTriangles::Split(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c,
+                          const std::shared_ptr<const Texture2D>& texture, int splits) {
+    const ViewVertex* v[3] = {&a, &b, &c};
+    bool halve[3];
+    int count = 0;
+    for (int i = 0; i < 3; ++i) count += (halve[i] = IsLong(*v[i], *v[(i + 1) % 3], m_projection.nearPlane)) ? 1 : 0;
+    if (count == 0) return false;
+    // Turn the corners round (keeping the winding) so that edge 0 is halved, and edge 1 too
+    // when two are.
+    int first = 0;
+    while (!(halve[first] && (count != 2 || halve[(first + 1) % 3]))) ++first;
+    const ViewVertex &p = *v[first], &q = *v[(first + 1) % 3], &r = *v[(first + 2) % 3];
+    const ViewVertex pq = Middle(p, q);
+    const int next = splits + 1;
+    if (count == 1) {
+        Place(p, pq, r, texture, next);
+        Place(pq, q, r, texture, next);
+    } else if (count == 2) {
+        const ViewVertex qr = Middle(q, r);
+        Place(pq, q, qr, texture, next);
+        Place(p, pq, qr, texture, next);
+        Place(p, qr, r, texture, next);
+    } else {
+        const ViewVertex qr = Middle(q, r), rp = Middle(r, p);
+        Place(p, pq, rp, texture, next);
+        Place(pq, q, qr, texture, next);
+        Place(rp, qr, r, texture, next);
+        Place(pq, qr, rp, texture, next);
+    }
+    return true;
 }
 
 void ViewTriangles::AddClipped(const ViewVertex* corners, std::size_t count, float depth,

@@ -36,7 +36,8 @@ public:
 
     // Adds one triangle unless it faces away (clockwise on screen is the front; `mirrored`
     // turns that round, for placements that mirror) or lies outside the view; a triangle
-    // crossing the near or far plane, or far outside the sides, is cut to what is inside.
+    // crossing the near or far plane, or far outside the sides, is cut to what is inside, and
+    // one that is long beside its distance from the camera is split into smaller ones.
     void Add(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, bool mirrored,
              const std::shared_ptr<const Texture2D>& texture);
 
@@ -58,6 +59,12 @@ private:
         bool blend;
     };
 
+    // Adds a front-facing triangle, split `splits` times so far.
+    void Place(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, const std::shared_ptr<const Texture2D>& texture,
+               int splits);
+    // Halves the long edges and places the pieces; false when no edge is long.
+    bool Split(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, const std::shared_ptr<const Texture2D>& texture,
+               int splits);
     std::uint32_t GroupOf(const std::shared_ptr<const Texture2D>& texture, Color32 tint, bool blend);
     // Places a projected triangle in its group: an evenly lit textured one carries its colour
     // in the group's tint.
