@@ -218,7 +218,8 @@ TEST_F(CanvasRendererTest, EnvelopeAspectCoversTheRectangleWithTheSpritesMiddle)
     image->SetEnvelopeAspect(true);
     const engine::PixelImage shown = Show();
     for (auto [x, y] : {std::pair{102, 42}, {198, 138}, {150, 90}}) EXPECT_TRUE(PixelIs(shown, x, y, 0, 255, 0)) << x << "," << y;
-    const auto& quad = std::get<engine::QuadDraw>(renderer->Describe().commands.back().shape);
+    const engine::FrameDescription frame = renderer->Describe();
+    const auto& quad = std::get<engine::QuadDraw>(frame.commands.back().shape);
     EXPECT_EQ(quad.source, (engine::PixelRect{5, 0, 10, 10})) << "the square middle of the 20×10 sprite";
     EXPECT_EQ(quad.dest, (engine::PixelRect{100, 40, 100, 100}));
 
