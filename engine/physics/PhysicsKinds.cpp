@@ -3,6 +3,7 @@
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/physics/MeshCollider.h"
 #include "engine/physics/SphereCollider.h"
 
 namespace engine {
@@ -12,6 +13,7 @@ void RegisterPhysicsKinds() {
     BoxCollider::RegisterKind();
     SphereCollider::RegisterKind();
     CapsuleCollider::RegisterKind();
+    MeshCollider::RegisterKind();
     CharacterController::RegisterKind();
 }
 

@@ -22,6 +22,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/mesh/MeshKinds.h"
+#include "engine/navigation/NavigationKinds.h"
 #include "engine/physics/PhysicsKinds.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/HostBridge.h"
@@ -334,6 +335,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         RegisterMeshKinds();
         Light::RegisterKind();
         RegisterPhysicsKinds();
+        RegisterNavigationKinds();
         AudioSource::RegisterKind();
         registerModule();
         SceneDocuments::InstallBuildList(assets);

@@ -3,6 +3,7 @@
 
 #include "engine/assets/Template.h"
 #include "engine/core/Quaternion.h"
+#include "engine/mesh/MeshKinds.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/CharacterController.h"
@@ -18,6 +19,7 @@ class PhysicsTest : public testing_support::EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
+        engine::RegisterMeshKinds();
         engine::RegisterPhysicsKinds();
     }
 

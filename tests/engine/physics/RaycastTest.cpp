@@ -39,6 +39,12 @@ TEST_F(RaycastTestF, ARayMeetsEachColliderKindOnItsSurface) {
         {"capsule along z", R"(<Object position="0 0 5"><CapsuleCollider radius="0.5" height="4" direction="2"/></Object>)",
          3.0f, {0, 0, -1}},
         {"character controller", R"(<Object position="0 0 5"><CharacterController radius="0.75"/></Object>)", 4.25f, {0, 0, -1}},
+        {"mesh", R"(<Object position="0 0 5" scale="2 2 2"><MeshCollider sharedMesh="Builtin/Cube"/></Object>)", 4.0f, {0, 0, -1}},
+        {"mesh of the object's filter",
+         R"(<Object position="0 0 5" euler="0 30 0"><MeshFilter sharedMesh="Builtin/Cube"/><MeshCollider/></Object>)",
+         5.0f - 1.0f / r3, {-0.5f, 0, -r3 / 2}},
+        {"mesh met from inside (two-sided)", R"(<Object position="0 0 0" scale="6 6 6"><MeshCollider sharedMesh="Builtin/Cube"/></Object>)",
+         3.0f, {0, 0, -1}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,56 @@
+#pragma once
+#include <memory>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/core/Component.h"
+#include "engine/navigation/NavMeshBuild.h"
+
+namespace engine {
+
+class NavMeshData;
+
+// Bakes a navigation mesh from the static colliders under its object (active objects, enabled
+// colliders that are not triggers, on a layer of layerMask; character controllers move and are
+// left out) for an agent of the given size. It bakes when it wakes (buildOnAwake) and whenever
+// BuildNavMesh is called, at run time too: the agents standing on the old mesh stand on the new
+// one at their next frame and go on to their destinations. While the surface is disabled its
+// mesh is out of every query and its agents stand on nothing.
+class NavMeshSurface : public Component {
+public:
+    NavMeshSurface();
+    ~NavMeshSurface() override;
+
+    // Bakes afresh. Without geometry, or when nothing walkable comes out, it logs an error
+    // naming the object and why, keeps no mesh, and returns false.
+    bool BuildNavMesh();
+    void RemoveData();
+    bool hasNavMesh() const { return m_data != nullptr; }
+
+    float agentRadius = 0.5f;
+    float agentHeight = 2.0f;
+    float agentClimb = 0.4f;
+    float agentSlope = 45.0f;
+    float voxelSize = 0.0f;  // 0: half the agent radius
+    int tileSize = 64;
+    float minRegionArea = 2.0f;
+    int layerMask = -1;
+    bool buildOnAwake = true;
+
+    // The mesh of an enabled surface with a polygon (of an area in areaMask) nearest to p within
+    // the box of halfExtents round it, and that point; none when no surface has one.
+    static NavMeshData* NearestData(const glm::vec3& p, const glm::vec3& halfExtents, int areaMask, glm::vec3& point);
+
+    static void RegisterKind();
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    std::unique_ptr<NavMeshData> m_data;
+};
+
+}  // namespace engine
