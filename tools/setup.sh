@@ -14,6 +14,7 @@ PACKAGES=(
   xvfb sox
   dpkg-dev file desktop-file-utils appstream
   libstb-dev libtinygltf-dev
+  libgraphviz-dev
 )
 
 missing=()

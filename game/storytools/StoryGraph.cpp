@@ -10,6 +10,7 @@
 #include "game/story/SceneEndNode.h"
 #include "game/story/SceneStartNode.h"
 #include "game/story/SceneTimeNode.h"
+#include "game/story/StoryCoverage.h"
 #include "game/storytools/StoryRoutes.h"
 
 namespace {
@@ -112,9 +113,31 @@ std::string EdgeAttributes(const SceneNode& node, const StoryRoute& route, bool 
     return "";
 }
 
+// The coverage fact that says a run took the move.
+std::string TakenFact(const StoryGraph::Coverage& c, StoryKey from, const StoryRoute& route) {
+    switch (route.kind) {
+        case RouteKind::PaidCharacter:
+        case RouteKind::FreeCharacter:
+        case RouteKind::Choice: return StoryCoverage::ChoiceFact(c.tag, from.index, from.line, route.entry + 1, ChoiceWay::Normal);
+        case RouteKind::RandomChoice: return StoryCoverage::ChoiceFact(c.tag, from.index, from.line, route.entry + 1, ChoiceWay::Random);
+        case RouteKind::HistoryChoice:
+            return StoryCoverage::ChoiceFact(c.tag, from.index, from.line, route.entry + 1, ChoiceWay::History);
+        case RouteKind::Next: break;
+    }
+    // A card has one way on: it was taken when the node after it was reached from it, which
+    // the facts tell only as both reached.
+    return StoryCoverage::NodeFact(c.tag, route.to.index, route.to.line);
+}
+
+bool Reached(const StoryGraph::Coverage& c, const std::string& fact) { return c.facts.count(fact) > 0; }
+
+constexpr const char* kUnreachedNode = ", fillcolor=\"#eeeeee\", color=\"#aaaaaa\", fontcolor=\"#999999\"";
+constexpr const char* kUnreachedMove = ", color=\"#bbbbbb\", fontcolor=\"#aaaaaa\"";
+constexpr const char* kTakenMove = ", penwidth=2.5";
+
 }  // namespace
 
-void StoryGraph::Write(const StoryDocument& document, std::ostream& out) {
+void StoryGraph::Write(const StoryDocument& document, std::ostream& out, const Coverage* coverage) {
     const StoryRoutes routes(document);
     std::map<int, std::vector<std::string>> boxes;  // per story line
     std::vector<std::string> edges;
@@ -131,7 +154,9 @@ void StoryGraph::Write(const StoryDocument& document, std::ostream& out) {
                                       "fontcolor=\"#888888\"];");
             continue;
         }
-        boxes[key.line].push_back(Id(key) + " [label=\"" + Label(key, look) + "\", " + look.attributes + "];");
+        const bool reached = !coverage || Reached(*coverage, StoryCoverage::NodeFact(coverage->tag, key.index, key.line));
+        boxes[key.line].push_back(Id(key) + " [label=\"" + Label(key, look) + "\", " + look.attributes +
+                                  (reached ? "" : kUnreachedNode) + "];");
 
         const std::vector<StoryRoute> from = routes.From(item);
         for (const StoryRoute& route : from) {
@@ -140,7 +165,10 @@ void StoryGraph::Write(const StoryDocument& document, std::ostream& out) {
                 drawn = drawn || (other.kind == RouteKind::RandomChoice && other.entry == route.entry);
             if (!route.target) missing.insert(route.to);
             const std::string to = route.target ? Id(route.to) : "missing_" + Id(route.to);
-            edges.push_back(Id(key) + " -> " + to + " [" + EdgeAttributes(*node, route, drawn) + "];");
+            std::string seen;
+            if (coverage)
+                seen = reached && Reached(*coverage, TakenFact(*coverage, key, route)) ? kTakenMove : kUnreachedMove;
+            edges.push_back(Id(key) + " -> " + to + " [" + EdgeAttributes(*node, route, drawn) + seen + "];");
         }
     }
     for (StoryKey key : missing)
@@ -151,6 +179,9 @@ void StoryGraph::Write(const StoryDocument& document, std::ostream& out) {
            "  rankdir=LR;\n"
            "  node [fontname=\"sans-serif\"];\n"
            "  edge [fontname=\"sans-serif\", fontsize=10];\n";
+    if (coverage)
+        out << "  label=\"coloured and bold: reached by the runs; grey: reached by none\";\n"
+               "  labelloc=t;\n";
     for (const auto& [line, statements] : boxes) {
         const std::string name = line < 0 ? "m" + std::to_string(-static_cast<long long>(line)) : std::to_string(line);
         out << "  subgraph cluster_line_" << name << " {\n"

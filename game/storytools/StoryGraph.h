@@ -1,5 +1,7 @@
 #pragma once
 #include <ostream>
+#include <set>
+#include <string>
 
 #include "game/storytools/StoryDocument.h"
 
@@ -10,7 +12,14 @@
 // character's name or the choice's text: a solid line for a move that always happens when
 // chosen, a dashed one for a move under a history condition, dotted for the alternative of a
 // draw (with the normal target's line marked by the share it keeps).
+//
+// With coverage facts (see StoryCoverage), what the runs reached keeps its colours and the
+// moves they took are drawn bold; nodes and moves that no run reached are grey.
 class StoryGraph {
 public:
-    static void Write(const StoryDocument& document, std::ostream& out);
+    struct Coverage {
+        std::string tag;  // the story's, StoryCoverage::Tag
+        std::set<std::string> facts;
+    };
+    static void Write(const StoryDocument& document, std::ostream& out, const Coverage* coverage = nullptr);
 };

@@ -20,6 +20,7 @@
 #include "game/storytools/StoryChecker.h"
 #include "game/storytools/StoryCoverageReport.h"
 #include "game/storytools/StoryDocument.h"
+#include "game/storytools/GraphRenderer.h"
 #include "game/storytools/StoryGraph.h"
 #include "game/storytools/StoryPanelTemplate.h"
 #include "game/storytools/StoryPlayer.h"
@@ -35,7 +36,7 @@ constexpr int kCannotRun = 2;
 
 constexpr const char* kUsage =
     "usage: vesk story check [--assets DIR] FILE\n"
-    "       vesk story graph [-o OUT] FILE\n"
+    "       vesk story graph [--format dot|svg|png] [--coverage COVERAGE]... [-o OUT] FILE\n"
     "       vesk story play [--seed N] [--character 0|1] [--choices 1,3,2,...] FILE\n"
     "       vesk story coverage [--require-endings] FILE COVERAGE...\n"
     "       vesk story COMMAND --help\n";
@@ -67,20 +68,26 @@ constexpr const char* kCheckHelp =
     "read or parsed, or the command line or the assets folder cannot be used.\n";
 
 constexpr const char* kGraphHelp =
-    "usage: vesk story graph [-o OUT] FILE\n"
+    "usage: vesk story graph [--format dot|svg|png] [--coverage COVERAGE]... [-o OUT] FILE\n"
     "\n"
-    "Writes the story file FILE as a Graphviz graph (dot -Tsvg), one cluster per story line.\n"
+    "Writes the story file FILE as a Graphviz graph, one cluster per story line: as dot text,\n"
+    "or drawn as SVG or PNG through Graphviz's library (where this vesk was built with it).\n"
     "Nodes by kind: the start node a gold house, narration cards blue notes, character nodes\n"
     "green boxes, endings pink octagons; a later node with a key taken twice grey and dashed,\n"
     "a target that no node has a red dashed box. Moves are labelled with the character's name\n"
     "or the choice's text: solid when the choice always leads there, dashed under a history\n"
     "condition, dotted for the alternative of a draw (49%; the normal target keeps 51%).\n"
     "\n"
-    "  -o OUT    write the graph to the file OUT instead of standard output\n"
-    "  --help    this text\n"
+    "With coverage files (vesk --script ... --coverage FILE), what the runs reached keeps its\n"
+    "colours and the moves they took are bold; the rest is grey.\n"
     "\n"
-    "Exit status: 0 when the graph is written, 2 when FILE cannot be read or parsed, OUT cannot\n"
-    "be written, or the command line cannot be used.\n";
+    "  --format F       dot (default), svg or png\n"
+    "  --coverage FILE  colour by the coverage in FILE (repeatable; the files are merged)\n"
+    "  -o OUT           write the graph to the file OUT instead of standard output\n"
+    "  --help           this text\n"
+    "\n"
+    "Exit status: 0 when the graph is written, 2 when FILE or a coverage file cannot be read,\n"
+    "the graph cannot be drawn, OUT cannot be written, or the command line cannot be used.\n";
 
 constexpr const char* kPlayHelp =
     "usage: vesk story play [--seed N] [--character 0|1] [--choices 1,3,2,...] FILE\n"
@@ -130,6 +137,7 @@ struct Options {
     StoryPlayer::Options play;
     std::vector<std::string> coverage;
     bool requireEndings = false;
+    std::string format = "dot";
 };
 
 int WholeNumber(const std::string& option, const std::string& word) {
@@ -168,6 +176,12 @@ Options Parse(const std::vector<std::string>& args) {
             o.assets = value();
         } else if (graph && (a == "-o" || a == "--output")) {
             o.output = value();
+        } else if (graph && a == "--format") {
+            o.format = value();
+            if (o.format != "dot" && o.format != "svg" && o.format != "png")
+                throw UsageError("--format wants dot, svg or png, not " + o.format);
+        } else if (graph && a == "--coverage") {
+            o.coverage.push_back(value());
         } else if (play && a == "--seed") {
             o.play.seed = static_cast<std::uint32_t>(WholeNumber(a, value()));
         } else if (play && a == "--character") {
@@ -261,24 +275,32 @@ int Play(const Options& o, std::istream& in, std::ostream& out, std::ostream& er
     return StoryPlayer(routes, o.file, o.play, in, out, err).Play();
 }
 
-int Coverage(const Options& o, std::ostream& out, std::ostream& err) {
-    const std::optional<StoryDocument> story = ReadStory(o.file, err);
-    if (!story) return kCannotRun;
+// The story file's tag and every fact of the coverage files named; none, with the error
+// written, when a file cannot be read.
+std::optional<StoryGraph::Coverage> ReadCoverage(const Options& o, const std::string& command, std::ostream& err) {
     std::ifstream in(engine::ResourcePath::ToFileSystem(o.file), std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    std::set<std::string> facts;
+    StoryGraph::Coverage coverage{StoryCoverage::Tag(bytes.str()), {}};
     try {
         for (const std::string& file : o.coverage) {
-            const auto read = engine::CoverageFile::Read(engine::ResourcePath::ToFileSystem(file));
-            facts.insert(read.begin(), read.end());
+            const auto facts = engine::CoverageFile::Read(engine::ResourcePath::ToFileSystem(file));
+            coverage.facts.insert(facts.begin(), facts.end());
         }
     } catch (const engine::CoverageFileError& e) {
-        err << "vesk story coverage: " << e.what() << "\n";
-        return kCannotRun;
+        err << "vesk story " << command << ": " << e.what() << "\n";
+        return std::nullopt;
     }
+    return coverage;
+}
+
+int Coverage(const Options& o, std::ostream& out, std::ostream& err) {
+    const std::optional<StoryDocument> story = ReadStory(o.file, err);
+    if (!story) return kCannotRun;
+    const std::optional<StoryGraph::Coverage> coverage = ReadCoverage(o, "coverage", err);
+    if (!coverage) return kCannotRun;
     const StoryRoutes routes(*story);
-    const StoryCoverageReport report(routes, StoryCoverage::Tag(bytes.str()), facts);
+    const StoryCoverageReport report(routes, coverage->tag, coverage->facts);
     report.Write(out, o.file);
     if (o.requireEndings && report.unreachedEndings() > 0) {
         err << "vesk story coverage: " << report.unreachedEndings() << " of the story's endings not reached\n";
@@ -290,15 +312,29 @@ int Coverage(const Options& o, std::ostream& out, std::ostream& err) {
 int Graph(const Options& o, std::ostream& out, std::ostream& err) {
     const std::optional<StoryDocument> story = ReadStory(o.file, err);
     if (!story) return kCannotRun;
-    if (!o.output) {
-        StoryGraph::Write(*story, out);
-        return kClean;
+    std::optional<StoryGraph::Coverage> coverage;
+    if (!o.coverage.empty()) {
+        coverage = ReadCoverage(o, "graph", err);
+        if (!coverage) return kCannotRun;
     }
     // Made whole before the file is opened, so a story that cannot be drawn leaves no half file.
     std::ostringstream graph;
-    StoryGraph::Write(*story, graph);
+    StoryGraph::Write(*story, graph, coverage ? &*coverage : nullptr);
+    std::string picture = graph.str();
+    if (o.format != "dot") {
+        try {
+            picture = GraphRenderer::Render(picture, o.format);
+        } catch (const std::runtime_error& e) {
+            err << "vesk story graph: " << e.what() << "\n";
+            return kCannotRun;
+        }
+    }
+    if (!o.output) {
+        out << picture;
+        return kClean;
+    }
     std::ofstream file(engine::ResourcePath::ToFileSystem(*o.output), std::ios::binary | std::ios::trunc);
-    file << graph.str();
+    file << picture;
     file.close();
     if (!file) {
         err << "vesk story graph: cannot write " << *o.output << "\n";

@@ -13,6 +13,7 @@
 
 #include "engine/player/CoverageFile.h"
 #include "game/story/StoryCoverage.h"
+#include "game/storytools/GraphRenderer.h"
 #include "game/storytools/StoryTool.h"
 #include "tests/game/storytools/StoryText.h"
 
@@ -423,6 +424,45 @@ TEST_F(StoryPlayTest, CoverageReportsSharesPerStoryLineAndWhatNoRunReached) {
     EXPECT_NE(m_err.str().find("bad.coverage: line 1 is not"), std::string::npos) << m_err.str();
     EXPECT_EQ(Run({"coverage", m_file}), 2);
     EXPECT_NE(m_err.str().find("no coverage file named"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// Coloured by coverage: what a run reached keeps its look and its moves are bold, the rest is
+// grey; drawn as SVG or PNG through Graphviz's library where the build has it.
+TEST_F(StoryPlayTest, GraphColoursByCoverageAndDrawsPictures) {
+    std::ifstream in(m_file, std::ios::binary);
+    const std::string tag = StoryCoverage::Tag(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()));
+    engine::CoverageFile::Merge(PathOf("run.coverage"), {StoryCoverage::NodeFact(tag, 0, -1), StoryCoverage::NodeFact(tag, 1, 0),
+                                                         StoryCoverage::ChoiceFact(tag, 0, -1, 1, ChoiceWay::Normal)});
+    ASSERT_EQ(Run({"graph", "--coverage", PathOf("run.coverage"), m_file}), 0) << m_err.str();
+    const std::string dot = m_out.str();
+    const auto line = [&](const std::string& start) {
+        const auto at = dot.find(start);
+        return at == std::string::npos ? std::string() : dot.substr(at, dot.find('\n', at) - at);
+    };
+    EXPECT_EQ(line("n1_0 ["), "n1_0 [label=\"(1, 0) ending\\n完\", shape=doubleoctagon, style=filled, fillcolor=\"#f7c6d0\"];");
+    EXPECT_NE(line("n1_1 [").find("fillcolor=\"#eeeeee\""), std::string::npos) << line("n1_1 [");
+    EXPECT_NE(line("n0_m1 -> n1_0").find("penwidth=2.5"), std::string::npos) << line("n0_m1 -> n1_0");
+    EXPECT_NE(line("n0_m1 -> n1_1").find("color=\"#bbbbbb\""), std::string::npos) << line("n0_m1 -> n1_1");
+
+    EXPECT_EQ(Run({"graph", "--format", "jpeg", m_file}), 2);
+    EXPECT_NE(m_err.str().find("--format wants dot, svg or png, not jpeg"), std::string::npos);
+    if (!GraphRenderer::Available()) {
+        EXPECT_EQ(Run({"graph", "--format", "svg", m_file}), 2);
+        EXPECT_NE(m_err.str().find("built without Graphviz's library"), std::string::npos);
+        return;
+    }
+    ASSERT_EQ(Run({"graph", "--format", "svg", "--coverage", PathOf("run.coverage"), "-o", PathOf("map.svg"), m_file}), 0)
+        << m_err.str();
+    std::ifstream svg(PathOf("map.svg"));
+    const std::string picture((std::istreambuf_iterator<char>(svg)), std::istreambuf_iterator<char>());
+    EXPECT_NE(picture.find("<svg"), std::string::npos);
+    EXPECT_NE(picture.find("(1, 0) ending"), std::string::npos);
+    ASSERT_EQ(Run({"graph", "--format", "png", m_file}), 0) << m_err.str();
+    EXPECT_TRUE(m_out.str().starts_with("\x89PNG\r\n")) << m_out.str().substr(0, 8);
 }
 
 }  // namespace
