@@ -12,6 +12,8 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/physics/CharacterController.h"
 #include "engine/physics/Physics.h"
 
@@ -21,6 +23,8 @@ using engine::Quaternion;
 using engine::Random;
 
 constexpr float kArrived = 0.3f;         // a way point counts as reached this near
+constexpr float kNavMeshReach = 2.0f;    // how far from a wanted point the navigation mesh is searched
+constexpr float kWanderSpread = 5.0f;    // how far a navigation wanderer looks for its next point
 const glm::vec3 kUp(0.0f, 1.0f, 0.0f);
 const glm::vec3 kForward(0.0f, 0.0f, 1.0f);
 
@@ -34,18 +38,34 @@ glm::vec3 TurnedForward(int degrees) {
     return Quaternion::Euler(glm::vec3(0.0f, static_cast<float>(degrees), 0.0f)) * kForward;
 }
 
+// The nearest point of the navigation mesh within reach of `near`, or what the query reports
+// when there is none.
+glm::vec3 OnNavMesh(const glm::vec3& near) {
+    engine::NavMeshHit hit;
+    engine::NavMesh::SamplePosition(near, hit, kNavMeshReach, engine::NavMesh::AllAreas);
+    return hit.position;
+}
+
 }  // namespace
 
 void AIWithCharacterController::Awake() {
     if (ByCharacterController()) {
+        if (auto* agent = gameObject().GetComponent<engine::NavMeshAgent>()) engine::Object::Destroy(agent);
+        navmeshAgent = nullptr;
         characterController = gameObject().GetComponent<engine::CharacterController>();
         if (!characterController) {
             engine::Log::Error("AI忘记挂载CharacterController组件!建议手动挂载");
             characterController = gameObject().AddComponent<engine::CharacterController>();
         }
-    } else {
-        throw std::logic_error("AIWithCharacterController: the NavmeshAgent mover needs the engine's navigation "
-                               "agent, which this build does not have yet (" + gameObject().name() + ")");
+    } else if (ByNavmeshAgent()) {
+        if (auto* controller = gameObject().GetComponent<engine::CharacterController>())
+            engine::Object::Destroy(controller);
+        characterController = nullptr;
+        navmeshAgent = gameObject().GetComponent<engine::NavMeshAgent>();
+        if (!navmeshAgent) {
+            engine::Log::Error("AI忘记挂载NavMeshAgent组件!建议手动挂载");
+            navmeshAgent = gameObject().AddComponent<engine::NavMeshAgent>();
+        }
     }
     animator = gameObject().GetComponent<engine::Animator>();
     StartReset();
@@ -86,9 +106,15 @@ void AIWithCharacterController::Patrol() {
                                  "] is none");
     const glm::vec3 w = point->transform().position();
 
-    if (!ByCharacterController()) return;
-    SteerTowards(w);
-    if (glm::distance(transform().position(), w) < kArrived) {
+    float d = 0.0f;
+    if (ByNavmeshAgent()) {
+        RequireAgent("Patrol()").SetDestination(OnNavMesh(w));
+        d = glm::distance(transform().position(), w);
+    } else if (ByCharacterController()) {
+        SteerTowards(w);
+        d = glm::distance(transform().position(), w);
+    }
+    if (d < kArrived) {
         currentWaypointIndex = (currentWaypointIndex + 1) % static_cast<int>(patrolWayPoints.size());
         StartReset();
     }
@@ -123,7 +149,19 @@ void AIWithCharacterController::Wander() {
         } else {
             StartReset();
         }
+    } else if (ByNavmeshAgent()) {
+        engine::NavMeshAgent& agent = RequireAgent("Wander()");
+        agent.SetDestination(wanderPos);
+        const bool arrived = agent.remainingDistance() <= agent.stoppingDistance && !agent.pathPending();
+        if (!arrived && wanderTimer > 0.0f) return;
+        wanderPos = RandomWanderPointByNavMesh();
+        wanderTimer = Random::Range(wanderTimeRange.x, wanderTimeRange.y);
+        if (wanderRandom < Random::Range(0.0f, 1.0f)) StartReset();
     }
+}
+
+glm::vec3 AIWithCharacterController::RandomWanderPointByNavMesh() {
+    return OnNavMesh(Random::insideUnitSphere() * kWanderSpread + transform().position());
 }
 
 bool AIWithCharacterController::CheckForObstacle() {
@@ -138,6 +176,7 @@ bool AIWithCharacterController::CheckForObstacle() {
 
 void AIWithCharacterController::Chase() {
     const glm::vec3 target = chaseTarget->transform().position();
+    if (ByNavmeshAgent()) RequireAgent("Chase()").SetDestination(target);
     if (!ByCharacterController()) return;
     SteerTowards(target);
     const float d = glm::distance(transform().position(), target);
@@ -149,6 +188,7 @@ void AIWithCharacterController::Chase() {
 }
 
 void AIWithCharacterController::StartAttack() {
+    if (ByNavmeshAgent()) RequireAgent("StartAttack()").SetDestination(transform().position());
     isResting = true;
     engine::Animator& anim = RequireAnimator("StartAttack()");
     anim.SetBool("walk", false);
@@ -159,6 +199,7 @@ void AIWithCharacterController::StartAttack() {
 void AIWithCharacterController::EndAttack() { isResting = false; }
 
 void AIWithCharacterController::StartReset() {
+    if (ByNavmeshAgent()) RequireAgent("StartReset()").SetDestination(transform().position());
     isResting = true;
     resetTimer = Random::Range(resetTimeRange.x, resetTimeRange.y);
     RequireAnimator("StartReset()").SetBool("walk", false);
@@ -184,6 +225,9 @@ engine::CharacterController& AIWithCharacterController::RequireController(const 
     return Require(characterController, operation, "CharacterController", gameObject());
 }
 
+engine::NavMeshAgent& AIWithCharacterController::RequireAgent(const char* operation) const {
+    return Require(navmeshAgent, operation, "NavMeshAgent", gameObject());
+}
 
 void AIWithCharacterController::RegisterKind() {
     engine::EnumNames::Register<::AIBehaviourType>({"PATROL", "WANDER"});

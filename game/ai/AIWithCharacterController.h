@@ -11,6 +11,7 @@
 namespace engine {
 class Animator;
 class CharacterController;
+class NavMeshAgent;
 }  // namespace engine
 
 enum class AIBehaviourType : int { PATROL = 0, WANDER = 1 };
@@ -61,6 +62,7 @@ private:
     void EndAttack();
     void StartReset();
     bool CheckForObstacle();
+    glm::vec3 RandomWanderPointByNavMesh();
 
     // The first two parts of every patrol and wander step; true when they end the step.
     bool RestCountdownEnds();
@@ -70,7 +72,9 @@ private:
     // The components the steps use; each throws, naming the step, when its component is none.
     engine::Animator& RequireAnimator(const char* operation) const;
     engine::CharacterController& RequireController(const char* operation) const;
+    engine::NavMeshAgent& RequireAgent(const char* operation) const;
     bool ByCharacterController() const { return AIControllerType == ::AIControllerType::CharacterController; }
+    bool ByNavmeshAgent() const { return AIControllerType == ::AIControllerType::NavmeshAgent; }
 
     float resetTimer = 0.0f;
     bool isResting = false;
@@ -79,5 +83,6 @@ private:
     float wanderTimer = 0.0f;
     glm::vec3 wanderPos{0.0f};
     engine::Ref<engine::CharacterController> characterController;
+    engine::Ref<engine::NavMeshAgent> navmeshAgent;
     engine::Ref<engine::Animator> animator;
 };

@@ -17,6 +17,9 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/CharacterController.h"
+#include "engine/navigation/NavMeshAgent.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/navigation/NavigationKinds.h"
 #include "engine/physics/PhysicsKinds.h"
 #include "game/ai/AIWithCharacterController.h"
 #include "support/EngineFixture.h"
@@ -45,6 +48,7 @@ protected:
         EngineTest::SetUp();
         engine::RegisterPhysicsKinds();
         engine::RegisterAnimKinds();
+        engine::RegisterNavigationKinds();
         AIWithCharacterController::RegisterKind();
         engine::Random::InitState(11);
         Box("Floor", {0, -0.5f, 0}, {60, 1, 60});
@@ -88,9 +92,23 @@ protected:
         return glm::degrees(std::atan2(f.x, f.z));
     }
 
+    static constexpr const char* kAnimator =
+        "<Animator><bools><Item value=\"walk\"/></bools><triggers><Item value=\"attack\"/></triggers></Animator>";
     static constexpr const char* kMoverAndAnimator =
         "<CharacterController center=\"0 1 0\"/>"
         "<Animator><bools><Item value=\"walk\"/></bools><triggers><Item value=\"attack\"/></triggers></Animator>";
+    static constexpr const char* kAgentAndAnimator =
+        "<NavMeshAgent radius=\"0.4\"/>"
+        "<Animator><bools><Item value=\"walk\"/></bools><triggers><Item value=\"attack\"/></triggers></Animator>";
+
+    // A navigation mesh over the floor (baked from its collider).
+    static void Bake() {
+        engine::Template::FromText(R"(<Template><Object name="Level"><NavMeshSurface agentRadius="0.4" voxelSize="0.2"/>
+  <Object name="Ground" position="0 -0.5 0"><BoxCollider size="30 1 30"/></Object></Object></Template>)",
+                                   "Level.prefab")
+            ->Instantiate();
+    }
+    engine::NavMeshAgent& Agent() const { return *m_ai->GetComponent<engine::NavMeshAgent>(); }
 
 private:
     GameObject* m_ai = nullptr;
@@ -142,6 +160,37 @@ TEST_F(AITest, SetUpAddsAMissingCharacterControllerWithAnErrorAndBeginsResting) 
     EXPECT_TRUE(ai.resting());
     EXPECT_FLOAT_EQ(ai.restTimeLeft(), 5.0f);
     EXPECT_FALSE(Walking());
+}
+
+TEST_F(AITest, SetUpKeepsOnlyTheChosenMoverAndAddsItWithAnErrorWhenMissing) {
+    struct Case {
+        const char* mover;
+        const char* components;
+        const char* error;  // logged when the chosen mover was missing, or ""
+        bool controllerAfter, agentAfter;
+    };
+    const std::string both = std::string("<CharacterController center=\"0 1 0\"/><NavMeshAgent/>") + kAnimator;
+    const Case cases[] = {
+        {"CharacterController", kAnimator, "AI忘记挂载CharacterController组件!建议手动挂载", true, false},
+        {"CharacterController", both.c_str(), "", true, false},
+        {"NavmeshAgent", kAnimator, "AI忘记挂载NavMeshAgent组件!建议手动挂载", false, true},
+        {"NavmeshAgent", both.c_str(), "", false, true},
+    };
+    Bake();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mover) + (std::string(c.components) == kAnimator ? " alone" : " with both"));
+        engine::LogCapture log;
+        Make(std::string("AIControllerType=\"") + c.mover + "\"", "<patrolWayPoints><Item value=\"#p0\"/></patrolWayPoints>",
+             Point(0, {0, 0, 5}), c.components);
+        Frame();  // the other mover goes at the end of the frame
+        EXPECT_EQ(AI().GetComponent<engine::CharacterController>() != nullptr, c.controllerAfter);
+        EXPECT_EQ(AI().GetComponent<engine::NavMeshAgent>() != nullptr, c.agentAfter);
+        bool logged = false;
+        for (const auto& line : log.Lines())
+            logged = logged || (line.level == engine::Log::Level::Error && line.text == c.error);
+        EXPECT_EQ(logged, std::string(c.error) != "");
+        engine::Object::DestroyImmediate(&AI().transform().parent()->gameObject());
+    }
 }
 
 TEST_F(AITest, WithoutAnAnimatorEveryParameterChangeFails) {
@@ -385,6 +434,69 @@ TEST_F(AITest, AWallTallerThanTheControllerTurnsTheWandererAndIsNamedALowOneIsNo
         engine::Object::DestroyImmediate(&box->gameObject());
         engine::Object::DestroyImmediate(&AI().transform().parent()->gameObject());
     }
+}
+
+TEST_F(AITest, TheAgentPatrolsToTheMeshPointNearestEachWayPointAndRestsThere) {
+    Bake();
+    // The way point floats above the mesh: the destination is the mesh point under it.
+    auto& ai = Make("AIControllerType=\"NavmeshAgent\" resetTimeRange=\"0.5 0.5\"",
+                    "<patrolWayPoints><Item value=\"#p0\"/><Item value=\"#p1\"/></patrolWayPoints>",
+                    Point(0, {4, 1.5f, 0}) + Point(1, {-4, 1.5f, 0}), kAgentAndAnimator);
+    EXPECT_NEAR(glm::distance(Agent().destination(), Where()), 0.0f, 1e-4f);  // the set-up's rest stops it
+    Frame();
+    EXPECT_NEAR(Agent().destination().x, 4.0f, 0.05f);
+    EXPECT_NEAR(Agent().destination().y, 0.0f, 0.25f);
+    // It never gets within 0.3 of a point 1.5 above the mesh: the index stays.
+    Frames(60 * 4);
+    EXPECT_NEAR(Where().x, 4.0f, 0.1f);
+    EXPECT_EQ(ai.waypointIndex(), 0);
+}
+
+TEST_F(AITest, TheAgentArrivesAtAWayPointOnTheMeshAndGoesOnToTheNext) {
+    Bake();
+    auto& ai = Make("AIControllerType=\"NavmeshAgent\"",
+                    "<patrolWayPoints><Item value=\"#p0\"/><Item value=\"#p1\"/></patrolWayPoints>",
+                    Point(0, {3, 0, 0}) + Point(1, {-3, 0, 0}), kAgentAndAnimator);
+    int arrivals = 0;
+    for (int i = 0; i < 60 * 8 && arrivals == 0; ++i) {
+        Frame();
+        if (ai.waypointIndex() == 1) ++arrivals;
+    }
+    ASSERT_EQ(arrivals, 1);
+    EXPECT_LT(glm::distance(Where(), glm::vec3(3, 0, 0)), 0.3f);
+    EXPECT_TRUE(ai.resting());
+    EXPECT_NEAR(glm::distance(Agent().destination(), Where()), 0.0f, 1e-3f);  // the rest stops it where it is
+    Frames(2);  // the rest of no time ends, then the next way point
+    EXPECT_NEAR(Agent().destination().x, -3.0f, 0.05f);
+}
+
+TEST_F(AITest, TheAgentWandersToMeshPointsNearItAndChasesByDestinationAlone) {
+    Bake();
+    auto& ai = Make("AIControllerType=\"NavmeshAgent\" AIBehaviourType=\"WANDER\" wanderRandom=\"1\" "
+                    "wanderTimeRange=\"1 2\" enableChaseFunc=\"true\" chaseTarget=\"#target\" chaseRadius=\"3\"",
+                    "", "<Object name=\"Target\" id=\"target\" position=\"0 0 20\"/>", kAgentAndAnimator);
+    Frame();  // the rest ends
+    // With no way left to go it picks a point within 5 and takes the mesh point within 2 of it;
+    // a point too far above or below the mesh gives the query's answer for none, infinity,
+    // which the agent refuses, so the next frame picks again.
+    int picks = 0;
+    const auto picked = [&] { return ai.wanderTimeLeft() > 0.0f && std::isfinite(ai.wanderDestination().x); };
+    for (; picks < 60 && !picked(); ++picks) Frame();
+    const glm::vec3 first = ai.wanderDestination();
+    ASSERT_LT(picks, 60);
+    EXPECT_LE(glm::distance(first, Where()), 7.0f);
+    EXPECT_NEAR(first.y, 0.0f, 0.25f);
+    EXPECT_GE(ai.wanderTimeLeft(), 1.0f);
+    EXPECT_LE(ai.wanderTimeLeft(), 2.0f);
+    EXPECT_FALSE(ai.resting());  // wanderRandom 1 is never below the draw
+    Frame();
+    EXPECT_EQ(Agent().destination(), first);
+
+    engine::GameObject::Find("Target")->transform().SetPosition(Where() + glm::vec3(2, 0, 0));
+    Frame();
+    EXPECT_NEAR(glm::distance(Agent().destination(), Where() + glm::vec3(2, 0, 0)), 0.0f, 0.1f);
+    Frames(60);
+    EXPECT_FALSE(Attacked());  // the agent's chase sets destinations only
 }
 
 }  // namespace
