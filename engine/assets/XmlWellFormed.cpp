@@ -156,6 +156,48 @@ std::size_t PlainRun(const unsigned char* b, std::size_t at, std::size_t size) {
     return i - at;
 }
 
+// The colons of a name as it is read: where the first stands, and whether there are more.
+struct Colons {
+    std::size_t first = std::string_view::npos;  // in bytes from the start of the text
+    bool several = false;
+
+    void Add(std::size_t at) {
+        several = several || first != std::string_view::npos;
+        if (first == std::string_view::npos) first = at;
+    }
+};
+
+// How many bytes from `at` on are ASCII name characters (letters, digits, "_", "-", ".", ":"),
+// noting the colons among them; sixteen at a time where the machine can, since markup is
+// mostly names.
+std::size_t AsciiNameRun(const unsigned char* b, std::size_t at, std::size_t size, Colons& colons) {
+    std::size_t i = at;
+#if defined(__SSE2__)
+    const __m128i lowerA = _mm_set1_epi8('a' - 1), lowerZ = _mm_set1_epi8('z' + 1);
+    const __m128i digit0 = _mm_set1_epi8('0' - 1), digit9 = _mm_set1_epi8('9' + 1);
+    const __m128i caseBit = _mm_set1_epi8(0x20);
+    while (i + 16 <= size) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
+        const __m128i folded = _mm_or_si128(v, caseBit);  // "A".."Z" onto "a".."z"
+        const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(folded, lowerA), _mm_cmplt_epi8(folded, lowerZ));
+        const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(v, digit0), _mm_cmplt_epi8(v, digit9));
+        const __m128i colon = _mm_cmpeq_epi8(v, _mm_set1_epi8(':'));
+        const __m128i marks =
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('_')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-'))),
+                         _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('.')), colon));
+        const unsigned stops = ~static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(letter, digit), marks))) & 0xFFFFu;
+        const unsigned within = stops ? (1u << __builtin_ctz(stops)) - 1 : 0xFFFFu;
+        for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(colon)) & within; found; found &= found - 1)
+            colons.Add(i + static_cast<std::size_t>(__builtin_ctz(found)));
+        if (stops) return i + static_cast<std::size_t>(__builtin_ctz(stops)) - at;
+        i += 16;
+    }
+#endif
+    for (; i < size && b[i] < 0x80 && kAsciiNameChar[b[i]]; ++i)
+        if (b[i] == ':') colons.Add(i);
+    return i - at;
+}
+
 // The namespace prefix of a qualified name, "" when it has none.
 std::string_view PrefixOf(std::string_view name) {
     const std::size_t colon = name.find(':');
@@ -345,17 +387,13 @@ std::string_view Checker::Name(const char* what, std::size_t& colon) {
         Fail(m_i, std::string("expected ") + what + ", which starts with a letter, \"_\" or \":\"");
     // A local index: names are the commonest thing in markup, and the loop stays in registers.
     std::size_t i = m_i + first.length;
-    colon = first.code == ':' ? 0 : std::string_view::npos;
-    bool colons = false;  // more than one
+    Colons found;
+    if (first.code == ':') found.Add(from);
     while (i < m_size) {
-        const unsigned char c = m_b[i];
-        if (c < 0x80) {
-            if (!kAsciiNameChar[c]) break;
-            if (c == ':') {
-                colons = colons || colon != std::string_view::npos;
-                if (colon == std::string_view::npos) colon = i - from;
-            }
-            ++i;
+        if (m_b[i] < 0x80) {
+            const std::size_t run = AsciiNameRun(m_b, i, m_size, found);
+            if (run == 0) break;
+            i += run;
             continue;
         }
         const Decoded d = Decode(m_b, i, m_size);
@@ -363,7 +401,8 @@ std::string_view Checker::Name(const char* what, std::size_t& colon) {
         i += d.length;
     }
     m_i = i;
-    if (colons) colon = 0;  // no qualified name, whatever it stands for
+    // With several colons it is no qualified name, whatever it stands for.
+    colon = found.several ? 0 : found.first == std::string_view::npos ? found.first : found.first - from;
     return m_text.substr(from, i - from);
 }
 

@@ -60,6 +60,8 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"<a b=\"1\" b='2'/>", 9, "attribute \"b\" appears twice in element <a>"},
         Refused{"<1a/>", 1, "expected an element name, which starts with a letter, \"_\" or \":\""},
         Refused{"<a:b:c/>", 1, "the name \"a:b:c\" is no prefix and local name (one \":\" between two names)"},
+        Refused{"<a xmlns:long.prefix-of_many=\"urn:p\" long.prefix-of_many:name:more=\"1\"/>", 37,
+                "the name \"long.prefix-of_many:name:more\" is no prefix and local name (one \":\" between two names)"},
         // The document around the root.
         Refused{"", 0, "there is no root element"},
         Refused{"<!-- only -->", 13, "there is no root element"},
@@ -106,6 +108,7 @@ TEST(XmlWellFormedTest, TakesWhatXmlAllows) {
             "<SceneNodeList xsi:type=\"SceneTimeNode\" DialogText=\"马上出门 &amp; 去找 &lt;快&gt;\"/></SceneNodeFile>",
         "<a xmlns=\"urn:d\" xmlns:p=\"urn:p\"><p:b p:x=\"1\" x=\"2\" xml:lang=\"zh\"/><c xmlns=\"\"/></a>",
         "<a xmlns:p=\"urn:p\"><b xmlns:p=\"urn:q\" p:x=\"1\"/><p:c/></a>",
+        "<Root xmlns:a.much-longer_prefix9=\"urn:p\"><a.much-longer_prefix9:SelectCharacterImagePaths/></Root>",
         "<名字 属性=\"值\" _x.y-z=\"\"/>",
         "<a>\t\n\r\xF0\x9F\x98\x80</a>",
     };
