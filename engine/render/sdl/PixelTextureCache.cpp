@@ -16,24 +16,51 @@ constexpr int kSmallestSide = 4;
 
 }  // namespace
 
-PixelTextureCache::PixelTextureCache(SDL_Renderer* renderer) : m_renderer(renderer) {}
+PixelTextureCache::PixelTextureCache(SDL_Renderer* renderer, std::size_t tintBytesPerTexture)
+    : m_renderer(renderer), m_tintBytes(tintBytesPerTexture) {}
 
 PixelTextureCache::~PixelTextureCache() = default;
 
 const PixelTextureCache::Copy* PixelTextureCache::Find(const std::shared_ptr<const Texture2D>& texture, Color32 tint,
                                                       long long frame) {
     if (!texture) return nullptr;
-    const Key key{texture.get(), std::uint32_t{tint.r} | std::uint32_t{tint.g} << 8 | std::uint32_t{tint.b} << 16 |
-                                     std::uint32_t{tint.a} << 24};
-    auto found = m_entries.find(key);
+    constexpr Color32 kWhite{255, 255, 255, 255};
+    if (tint == kWhite) return Get(texture, tint, frame);
+    if (const Copy* tinted = m_entries.contains(KeyOf(texture.get(), tint)) || HasRoomForTint(*texture)
+                                 ? Get(texture, tint, frame)
+                                 : nullptr)
+        return tinted;
+    const Copy* plain = Get(texture, kWhite, frame);
+    if (!plain) return nullptr;
+    m_untinted = *plain;
+    m_untinted.tinted = false;
+    return &m_untinted;
+}
+
+PixelTextureCache::Key PixelTextureCache::KeyOf(const Texture2D* texture, Color32 tint) {
+    return {texture, std::uint32_t{tint.r} | std::uint32_t{tint.g} << 8 | std::uint32_t{tint.b} << 16 |
+                         std::uint32_t{tint.a} << 24};
+}
+
+bool PixelTextureCache::HasRoomForTint(const Texture2D& texture) const {
+    const std::size_t bytes = static_cast<std::size_t>(texture.width()) * static_cast<std::size_t>(texture.height()) * 4;
+    const std::size_t room = std::clamp<std::size_t>(m_tintBytes / std::max<std::size_t>(bytes, 1), 1, kMaxTintsPerTexture);
+    const auto first = m_entries.lower_bound({&texture, 0}), end = m_entries.upper_bound({&texture, UINT32_MAX});
+    // The untinted copy does not count.
+    const std::size_t held = static_cast<std::size_t>(std::distance(first, end)) - (m_entries.contains(KeyOf(&texture, {255, 255, 255, 255})) ? 1 : 0);
+    return held < room;
+}
+
+const PixelTextureCache::Copy* PixelTextureCache::Get(const std::shared_ptr<const Texture2D>& texture, Color32 tint,
+                                                     long long frame) {
+    auto found = m_entries.find(KeyOf(texture.get(), tint));
     // An entry whose texture is gone but whose address came back belongs to another texture.
     if (found != m_entries.end() && found->second.asset.expired()) {
         m_entries.erase(found);
         found = m_entries.end();
     }
     if (found == m_entries.end()) {
-        DropOldestTint(texture.get());
-        found = m_entries.emplace(key, Entry{}).first;
+        found = m_entries.emplace(KeyOf(texture.get(), tint), Entry{}).first;
         found->second.asset = texture;
     }
     Entry& entry = found->second;
@@ -43,15 +70,6 @@ const PixelTextureCache::Copy* PixelTextureCache::Find(const std::shared_ptr<con
         Make(*texture, tint, entry);
     }
     return entry.owned ? &entry.copy : nullptr;
-}
-
-void PixelTextureCache::DropOldestTint(const Texture2D* texture) {
-    const auto first = m_entries.lower_bound({texture, 0}), end = m_entries.upper_bound({texture, UINT32_MAX});
-    if (static_cast<std::size_t>(std::distance(first, end)) < kMaxTintsPerTexture) return;
-    auto oldest = first;
-    for (auto it = first; it != end; ++it)
-        if (it->second.lastUsed < oldest->second.lastUsed) oldest = it;
-    m_entries.erase(oldest);
 }
 
 void PixelTextureCache::Make(const Texture2D& texture, Color32 tint, Entry& entry) {
@@ -86,7 +104,7 @@ void PixelTextureCache::Make(const Texture2D& texture, Color32 tint, Entry& entr
         entry.failed = true;
         return;
     }
-    entry.copy = {made.get(), opaque};
+    entry.copy = {made.get(), opaque, true};
     entry.owned = std::move(made);
 }
 

@@ -19,20 +19,23 @@ public:
     struct Copy {
         SDL_Texture* texture = nullptr;
         bool opaque = false;
+        bool tinted = false;  // false: the caller applies the tint itself
     };
 
-    // Copies not drawn for this many frames are dropped, and so are the least recently drawn
-    // tints of a texture beyond this many.
+    // Copies not drawn for this many frames are dropped. A texture has at most 8 tinted copies,
+    // and fewer when they would pass 64 MB together (a 1920 x 1920 atlas gets 4).
     static constexpr long long kIdleFrames = 600;
     static constexpr std::size_t kMaxTintsPerTexture = 8;
+    static constexpr std::size_t kTintBytesPerTexture = 64u << 20;
 
-    explicit PixelTextureCache(SDL_Renderer* renderer);
+    explicit PixelTextureCache(SDL_Renderer* renderer, std::size_t tintBytesPerTexture = kTintBytesPerTexture);
     ~PixelTextureCache();
     PixelTextureCache(const PixelTextureCache&) = delete;
     PixelTextureCache& operator=(const PixelTextureCache&) = delete;
 
-    // The copy to draw `texture` times `tint` with; null when the renderer cannot hold it, which
-    // is logged once per texture and version.
+    // The copy to draw `texture` times `tint` with: a tinted one, or, when the texture has no
+    // room for another tinted copy, the untinted one (`tinted` false); null when the renderer
+    // cannot hold it, which is logged once per texture and version.
     const Copy* Find(const std::shared_ptr<const Texture2D>& texture, Color32 tint, long long frame);
     void Sweep(long long frame);
     void Clear() { m_entries.clear(); }
@@ -51,10 +54,14 @@ private:
     using Key = std::pair<const Texture2D*, std::uint32_t>;  // the tint's bytes, red lowest
 
     void Make(const Texture2D& texture, Color32 tint, Entry& entry);
-    void DropOldestTint(const Texture2D* texture);
+    static Key KeyOf(const Texture2D* texture, Color32 tint);
+    bool HasRoomForTint(const Texture2D& texture) const;
+    const Copy* Get(const std::shared_ptr<const Texture2D>& texture, Color32 tint, long long frame);
 
     SDL_Renderer* m_renderer;
+    std::size_t m_tintBytes;
     std::map<Key, Entry> m_entries;
+    Copy m_untinted;  // what Find hands out when the tint is the caller's to apply
 };
 
 }  // namespace engine

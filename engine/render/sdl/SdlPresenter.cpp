@@ -239,10 +239,11 @@ void SdlPresenter::DrawGeometry(const GeometryDraw& geometry, const Clip& clip) 
                       offsetof(ShadedVertex, u) == offsetof(SDL_Vertex, tex_coord),
                   "a shaded vertex is laid out as SDL's");
     SDL_Texture* texture = nullptr;
-    bool opaque = true;
+    bool opaque = true, tintVertices = false;
     if (const PixelTextureCache::Copy* copy = m_pixelTextures.Find(geometry.texture, geometry.tint, m_frame)) {
         texture = copy->texture;
-        opaque = copy->opaque;
+        opaque = copy->opaque && geometry.tint.a == 255;
+        tintVertices = !copy->tinted;
     }
     // Blending costs the software renderer dearly; opaque triangles are copied.
     const SDL_BlendMode mode = geometry.blend || !opaque ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
@@ -251,6 +252,13 @@ void SdlPresenter::DrawGeometry(const GeometryDraw& geometry, const Clip& clip) 
     const std::size_t whole = geometry.vertices.size() - geometry.vertices.size() % 3;
     m_geometry.resize(whole);
     std::memcpy(m_geometry.data(), geometry.vertices.data(), whole * sizeof(SDL_Vertex));
+    if (tintVertices) {
+        // No room for another tinted copy of the texture: the corners carry the tint instead.
+        const Color32 t = geometry.tint;
+        const auto times = [](Uint8 v, std::uint8_t by) { return static_cast<Uint8>(unsigned{v} * by / 255); };
+        for (SDL_Vertex& v : m_geometry)
+            v.color = {times(v.color.r, t.r), times(v.color.g, t.g), times(v.color.b, t.b), times(v.color.a, t.a)};
+    }
     SDL_RenderGeometry(m_renderer, texture, m_geometry.data(), static_cast<int>(whole), nullptr, 0);
 }
 
