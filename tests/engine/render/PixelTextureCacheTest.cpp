@@ -2,6 +2,9 @@
 // untinted one for the caller to tint; a new copy when the pixels change.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 #include "engine/mesh/Texture2D.h"
 #include "engine/render/sdl/PixelTextureCache.h"
 
@@ -16,6 +19,16 @@ protected:
         renderer.reset(SDL_CreateSoftwareRenderer(target.get()));
         ASSERT_NE(renderer, nullptr);
     }
+    // The middle pixel of the target with the copy drawn over black.
+    std::uint32_t Shown(SDL_Texture* texture) {
+        SDL_SetRenderDrawColor(renderer.get(), 0, 0, 0, 255);
+        SDL_RenderClear(renderer.get());
+        SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(renderer.get(), texture, nullptr, nullptr);
+        SDL_RenderPresent(renderer.get());
+        return static_cast<const std::uint32_t*>(target->pixels)[4 * 8 + 4];
+    }
+
     SurfacePtr target;
     RendererPtr renderer;
 };
@@ -36,9 +49,9 @@ TEST_F(PixelTextureCacheTest, TintsGetCopiesWhileTheyFitThenTheCallerTints) {
     EXPECT_EQ(third->texture, cache.Find(texture, white, 0)->texture) << "the untinted copy";
     EXPECT_TRUE(cache.Find(texture, {200, 200, 200, 255}, 0)->tinted) << "a tint it holds stays";
 
-    SDL_Texture* before = cache.Find(texture, white, 1)->texture;
-    texture->SetPixel(0, 0, {1, 2, 3, 255});
-    EXPECT_NE(cache.Find(texture, white, 2)->texture, before) << "changed pixels, a new copy";
+    texture->SetPixels32(std::vector<Color32>(16 * 16, Color32{255, 0, 0, 255}));
+    EXPECT_EQ(Shown(cache.Find(texture, white, 2)->texture), 0xFFFF0000u) << "changed pixels, a new copy";
+    EXPECT_EQ(Shown(cache.Find(texture, {200, 200, 200, 255}, 2)->texture), 0xFFC80000u) << "a held tint, made anew";
     EXPECT_EQ(cache.Find(nullptr, white, 2), nullptr);
 }
 
