@@ -1,41 +1,40 @@
 #include "engine/platform/PlayerPrefs.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cstdio>
 #include <filesystem>
-#include <map>
 #include <optional>
-#include <pugixml.hpp>
-#include <sstream>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
-#include <variant>
 
-#include "engine/core/Log.h"
+#include "engine/core/ErrorBoundary.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PrefsFile.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-using Value = std::variant<int, float, std::string>;
-using Values = std::map<std::string, Value>;
+using Value = PrefsFile::Value;
+using Values = PrefsFile::Values;
 
 constexpr const char* kFileName = "PlayerPrefs.xml";
-constexpr const char* kRootName = "PlayerPrefs";
-constexpr const char* kEntryName = "pref";
+constexpr const char* kWhere = "player preferences";
 
 struct PrefsState {
     bool loaded = false;
     fs::path file;
     Values values;
-    // Set when the file on disk could not be read: it is copied aside before the first write.
+    // Set when the file on disk held something unreadable: it is copied aside before the next write.
     bool keepCorruptCopy = false;
+    // Set once the preferences cannot be stored: they live in memory for the rest of the run.
+    bool inMemory = false;
 };
 
 PrefsState& State() {
@@ -47,104 +46,118 @@ std::string OsError(int err) { return std::generic_category().message(err); }
 
 std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
 
-// ---- reading ----
+// Problems go where the player shows caught errors, which the game's own log switch cannot hide.
+void Report(const std::string& message) { CaughtErrors::Record(kWhere, message); }
 
-std::optional<std::string> ReadWholeFile(const fs::path& file, std::string& problem) {
-    std::FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f) {
-        problem = OsError(errno);
-        return std::nullopt;
+void FallBackToMemory(PrefsState& s, const std::string& why) {
+    if (s.inMemory) return;
+    s.inMemory = true;
+    Report("player preferences cannot be stored (" + why + "); they are kept in memory for this run");
+}
+
+// Files of ours beside the preferences file: the lock, and the temporaries of a write.
+fs::path Beside(const fs::path& file, const std::string& suffix) {
+    return file.parent_path() / ("." + file.filename().string() + suffix);
+}
+
+// Every read-modify-write of the file holds this lock, so two processes on one data folder take
+// turns instead of writing over each other's changes. It is an advisory lock on a file of its
+// own (the preferences file itself is replaced on every write); the system lets it go when the
+// holder dies, however it dies.
+class FileLock {
+public:
+    explicit FileLock(const fs::path& prefsFile) {
+        const fs::path lock = Beside(prefsFile, ".lock");
+        m_fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (m_fd < 0) throw std::runtime_error("cannot open " + Quoted(lock) + ": " + OsError(errno));
+        struct stat st {};
+        if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(m_fd);
+            throw std::runtime_error(Quoted(lock) + " is not a regular file");
+        }
+        while (::flock(m_fd, LOCK_EX) != 0) {
+            if (errno == EINTR) continue;
+            const int err = errno;
+            ::close(m_fd);
+            throw std::runtime_error("cannot lock " + Quoted(lock) + ": " + OsError(err));
+        }
+    }
+    ~FileLock() { ::close(m_fd); }  // closing lets the lock go
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+// A write cut short by a crash or a kill leaves its temporary behind; with the lock held no
+// write is under way, so every temporary of ours is stale. The name the writer used before
+// temporaries were unique goes too.
+void SweepStaleTemporaries(const fs::path& file) {
+    const std::string ours = "." + file.filename().string() + ".new-";
+    std::error_code ec;
+    for (fs::directory_iterator it(file.parent_path(), ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind(ours, 0) == 0 && it->is_regular_file(ec)) fs::remove(it->path(), ec);
+    }
+    fs::path legacy = file;
+    legacy += ".tmp";
+    if (fs::is_regular_file(fs::symlink_status(legacy, ec))) fs::remove(legacy, ec);
+}
+
+// The file's content; none when there is no file yet. Opened without blocking and refused
+// unless it is a regular file: a FIFO in its place would otherwise stop the game at its read.
+std::optional<std::string> ReadContent(const fs::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0 && errno == ENOENT) return std::nullopt;
+    if (fd < 0) throw std::runtime_error("cannot read " + Quoted(file) + ": " + OsError(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        throw std::runtime_error(Quoted(file) + " is not a regular file");
     }
     std::string content;
     char buffer[8192];
-    std::size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) content.append(buffer, n);
-    const bool failed = std::ferror(f) != 0;
-    const int err = errno;
-    std::fclose(f);
-    if (failed) {
-        problem = OsError(err);
-        return std::nullopt;
+    while (true) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int err = errno;
+            ::close(fd);
+            throw std::runtime_error("cannot read " + Quoted(file) + ": " + OsError(err));
+        }
+        if (n == 0) break;
+        content.append(buffer, static_cast<std::size_t>(n));
     }
+    ::close(fd);
     return content;
 }
 
-std::optional<Value> ParseValue(std::string_view type, std::string_view text) {
-    const char* first = text.data();
-    const char* last = text.data() + text.size();
-    // Built in place: GCC 12 wrongly warns of an uninitialised string when a temporary
-    // variant is moved into the optional under optimisation with sanitizers.
-    if (type == "string") return std::optional<Value>(std::in_place, std::in_place_type<std::string>, text);
-    if (type == "int") {
-        int v = 0;
-        auto [end, ec] = std::from_chars(first, last, v);
-        if (ec != std::errc() || end != last) return std::nullopt;
-        return std::optional<Value>(std::in_place, std::in_place_type<int>, v);
-    }
-    if (type == "float") {
-        float v = 0.0f;
-        auto [end, ec] = std::from_chars(first, last, v);
-        if (ec != std::errc() || end != last) return std::nullopt;
-        return std::optional<Value>(std::in_place, std::in_place_type<float>, v);
-    }
-    return std::nullopt;
-}
-
-std::optional<Values> ParseDocument(const std::string& content, std::string& problem) {
-    pugi::xml_document doc;
-    const pugi::xml_parse_result parsed = doc.load_buffer(content.data(), content.size(), pugi::parse_default,
-                                                          pugi::encoding_utf8);
-    if (!parsed) {
-        problem = std::string(parsed.description()) + " at byte " + std::to_string(parsed.offset);
-        return std::nullopt;
-    }
-    const pugi::xml_node root = doc.document_element();
-    if (std::string_view(root.name()) != kRootName) {
-        problem = "the root element is not <" + std::string(kRootName) + ">";
-        return std::nullopt;
-    }
-    Values values;
-    for (const pugi::xml_node entry : root.children()) {
-        if (entry.type() == pugi::node_comment) continue;
-        const pugi::xml_attribute key = entry.attribute("key");
-        const pugi::xml_attribute type = entry.attribute("type");
-        const pugi::xml_attribute value = entry.attribute("value");
-        if (entry.type() != pugi::node_element || std::string_view(entry.name()) != kEntryName || !key || !type ||
-            !value) {
-            problem = "an entry is not <pref key=\"...\" type=\"...\" value=\"...\"/>";
-            return std::nullopt;
-        }
-        std::optional<Value> parsedValue = ParseValue(type.value(), value.value());
-        if (!parsedValue) {
-            problem = "key \"" + std::string(key.value()) + "\" has a bad " + type.value() + " value \"" +
-                      value.value() + "\"";
-            return std::nullopt;
-        }
-        if (!values.emplace(key.value(), std::move(*parsedValue)).second) {
-            problem = "key \"" + std::string(key.value()) + "\" appears twice";
-            return std::nullopt;
-        }
-    }
-    return values;
+// What the file holds now, its problems reported; the lock is held.
+Values ReadValues(PrefsState& s) {
+    const std::optional<std::string> content = ReadContent(s.file);
+    if (!content) return {};
+    PrefsFile::Contents read = PrefsFile::Read(*content);
+    if (read.problems.empty()) return std::move(read.values);
+    // Reported when first found; the file stays as it is until a write replaces it.
+    if (!s.keepCorruptCopy)
+        for (const std::string& problem : read.problems)
+            Report("player preferences file " + Quoted(s.file) + ": " + problem);
+    s.keepCorruptCopy = true;
+    return std::move(read.values);
 }
 
 void Load(PrefsState& s) {
-    s.file = fs::path(Platform::persistentDataPath()) / kFileName;
-    s.values.clear();
-    s.keepCorruptCopy = false;
+    s = PrefsState{};
     s.loaded = true;
-    std::error_code ec;
-    if (!fs::exists(s.file, ec) && !ec) return;  // a first run: nothing saved yet
-    std::string problem;
-    std::optional<std::string> content = ReadWholeFile(s.file, problem);
-    std::optional<Values> values = content ? ParseDocument(*content, problem) : std::nullopt;
-    if (!values) {
-        Log::Error("player preferences file " + Quoted(s.file) + " cannot be read (" + problem +
-                   "); starting with empty preferences");
-        s.keepCorruptCopy = true;
-        return;
+    try {
+        s.file = fs::path(Platform::persistentDataPath()) / kFileName;
+        const FileLock lock(s.file);
+        SweepStaleTemporaries(s.file);
+        s.values = ReadValues(s);
+    } catch (const std::exception& e) {
+        FallBackToMemory(s, e.what());
     }
-    s.values = std::move(*values);
 }
 
 PrefsState& Loaded() {
@@ -153,119 +166,34 @@ PrefsState& Loaded() {
     return s;
 }
 
-// ---- writing ----
-
-std::string FormatValue(const Value& value) {
-    if (const auto* text = std::get_if<std::string>(&value)) return *text;
-    char buffer[64];
-    char* const last = buffer + sizeof buffer;
-    // Shortest text that reads back to the very same number, and no locale's decimal comma.
-    const std::to_chars_result result = value.index() == 0 ? std::to_chars(buffer, last, std::get<int>(value))
-                                                           : std::to_chars(buffer, last, std::get<float>(value));
-    return std::string(buffer, result.ptr);
-}
-
-const char* TypeName(const Value& value) {
-    switch (value.index()) {
-        case 0: return "int";
-        case 1: return "float";
-        default: return "string";
-    }
-}
-
-std::string Serialize(const Values& values) {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child(kRootName);
-    for (const auto& [key, value] : values) {
-        pugi::xml_node entry = root.append_child(kEntryName);
-        entry.append_attribute("key").set_value(key.c_str());
-        entry.append_attribute("type").set_value(TypeName(value));
-        entry.append_attribute("value").set_value(FormatValue(value).c_str());
-    }
-    std::ostringstream out;
-    doc.save(out, "  ", pugi::format_default, pugi::encoding_utf8);
-    return out.str();
-}
-
-[[noreturn]] void WriteFailed(const fs::path& file, const std::string& step, const std::string& why) {
-    throw std::runtime_error("cannot save player preferences to " + Quoted(file) + ": " + step + ": " + why);
-}
-
-void WriteAll(int fd, const std::string& content, const fs::path& file, const fs::path& temp) {
-    std::size_t written = 0;
-    while (written < content.size()) {
-        const ssize_t n = ::write(fd, content.data() + written, content.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int err = errno;
-            ::close(fd);
-            WriteFailed(file, "writing " + Quoted(temp), OsError(err));
-        }
-        written += static_cast<std::size_t>(n);
-    }
-}
-
-// Best effort: the rename has happened and the file's data is on disk; if the folder's entry
-// cannot be flushed, a crash at worst brings back the previous complete file.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
-// The old file stays untouched until a complete, flushed new one replaces it in one rename.
-void WriteAtomically(const fs::path& file, const std::string& content, bool keepCorruptCopy) {
-    fs::path temp = file;
-    temp += ".tmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) WriteFailed(file, "creating " + Quoted(temp), OsError(errno));
-    WriteAll(fd, content, file, temp);
-    if (::fsync(fd) != 0) {
-        const int err = errno;
-        ::close(fd);
-        ::unlink(temp.c_str());
-        WriteFailed(file, "flushing " + Quoted(temp), OsError(err));
-    }
-    if (::close(fd) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        WriteFailed(file, "closing " + Quoted(temp), OsError(err));
-    }
+void KeepCorruptCopy(const fs::path& file) {
+    fs::path copy = file;
+    copy += ".corrupt";
     std::error_code ec;
-    if (keepCorruptCopy && fs::exists(file, ec)) {
-        fs::path copy = file;
-        copy += ".corrupt";
-        fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
-        if (ec) {
-            ::unlink(temp.c_str());
-            WriteFailed(file, "keeping the unreadable file as " + Quoted(copy), ec.message());
-        }
-    }
-    if (::rename(temp.c_str(), file.c_str()) != 0) {
-        const int err = errno;
-        ::unlink(temp.c_str());
-        WriteFailed(file, "renaming " + Quoted(temp) + " over it", OsError(err));
-    }
-    SyncFolder(file.parent_path());
+    fs::copy_file(file, copy, fs::copy_options::overwrite_existing, ec);
+    if (ec) throw std::runtime_error("cannot keep the unreadable file as " + Quoted(copy) + ": " + ec.message());
 }
 
-void Write(PrefsState& s) {
-    WriteAtomically(s.file, Serialize(s.values), s.keepCorruptCopy);
-    s.keepCorruptCopy = false;
-}
-
-// Applies a change and writes it; if the write fails the change is undone.
+// Applies a change to what the file holds now (another process may have written since it was
+// read) and writes the result. When it cannot be stored, the change is kept in memory.
 template <class F>
-void Change(F&& change) {
+void Change(const F& change) {
     PrefsState& s = Loaded();
-    Values before = s.values;
-    std::forward<F>(change)(s.values);
+    if (s.inMemory) {
+        change(s.values);
+        return;
+    }
     try {
-        Write(s);
-    } catch (...) {
-        s.values = std::move(before);
-        throw;
+        const FileLock lock(s.file);
+        Values values = ReadValues(s);
+        change(values);
+        if (s.keepCorruptCopy) KeepCorruptCopy(s.file);
+        AtomicFile::Replace(s.file.string(), PrefsFile::Write(values));
+        s.keepCorruptCopy = false;
+        s.values = std::move(values);
+    } catch (const std::exception& e) {
+        change(s.values);
+        FallBackToMemory(s, e.what());
     }
 }
 
@@ -286,7 +214,7 @@ T Read(const std::string& key, T defaultValue) {
 
 void Store(const std::string& key, Value value) {
     CheckText(key, "key", key);
-    Change([&](Values& values) { values.insert_or_assign(key, std::move(value)); });
+    Change([&](Values& values) { values.insert_or_assign(key, value); });
 }
 
 }  // namespace

@@ -4,18 +4,24 @@
 namespace engine {
 
 // Small typed values the player keeps between runs, by key. They live in one file,
-// "PlayerPrefs.xml" in Platform::persistentDataPath(), read on first use. Every change is
-// written at once and atomically (a complete new file is renamed over the old one), so a
-// crash leaves either the old or the new file, never a torn one.
+// "PlayerPrefs.xml" in Platform::persistentDataPath() (its format: PrefsFile), read on first
+// use. Every change is written at once and atomically (AtomicFile: a complete new file under a
+// name of its own is renamed over the old one), so a crash leaves either the old or the new
+// file, never a torn one. Each change is a read-modify-write under a lock on the folder's
+// ".PlayerPrefs.xml.lock", made to what the file holds at that moment: two processes on one
+// data folder take turns and keep each other's keys. The first use sweeps away the temporaries
+// that writes cut short by a crash left behind.
 //
-// A read of a key that holds another type gives the default. A change that cannot be written
-// raises std::runtime_error naming the file and the OS error, and is undone in memory, so
-// memory never claims what the disk does not hold. Keys and string values may hold any
-// bytes but NUL, which the file cannot carry (std::invalid_argument).
+// A read of a key that holds another type gives the default. Keys and string values may hold
+// any bytes but NUL, which the file cannot carry (std::invalid_argument).
 //
-// A file that cannot be read or parsed is reported with one Log::Error line; the preferences
-// then start empty, and the first write keeps the old file as "PlayerPrefs.xml.corrupt"
-// before it replaces it, so nothing the player had is lost without a copy.
+// Problems are recorded as caught errors (CaughtErrors), which the player always shows:
+// - A file that holds bad entries keeps its good ones; each bad entry is reported and dropped.
+//   A file that is no preferences file at all gives none, reported once. Either way the next
+//   write keeps the old file as "PlayerPrefs.xml.corrupt" before it replaces it.
+// - Preferences that cannot be stored (the data folder cannot be made, something other than a
+//   file stands at the file's place, a write fails) are kept in memory for the rest of the run,
+//   with one error line: the game plays on, and the file keeps what it had.
 class PlayerPrefs {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0);

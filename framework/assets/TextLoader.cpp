@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/WebRequest.h"
-#include "framework/assets/AtomicFile.h"
+#include "engine/platform/AtomicFile.h"
 
 namespace Vesk::Basic {
 
@@ -49,7 +49,7 @@ engine::Task TextLoader::CopyToPersistentDataPath(std::string path) {
     }
     const std::vector<unsigned char>& bytes = request->bytes();
     if (bytes.empty()) co_return;
-    AtomicFile::Replace(engine::Platform::persistentDataPath() + "/" + path,
+    engine::AtomicFile::Replace(engine::Platform::persistentDataPath() + "/" + path,
                         std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 

@@ -13,7 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/WebRequest.h"
-#include "framework/assets/AtomicFile.h"
+#include "engine/platform/AtomicFile.h"
 #include "framework/core/GameManager.h"
 
 namespace Vesk::Basic {
@@ -72,7 +72,7 @@ AnyDocument XMLLoader::ReadFromPersistentPath(const DocumentType& type, const st
 
 bool XMLLoader::WriteToPersistentPath(const DocumentType& type, const std::string& path, const void* obj) {
     // Written out in full before the file is touched, so a faulty object leaves it as it was.
-    AtomicFile::Replace(path, type.write(obj));
+    engine::AtomicFile::Replace(path, type.write(obj));
     return true;
 }
 

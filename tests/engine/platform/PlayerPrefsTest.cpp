@@ -1,8 +1,15 @@
 #include "engine/platform/PlayerPrefs.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <string_view>
+#include <vector>
 
 #include <bit>
 #include <climits>
@@ -15,6 +22,7 @@
 #include <stdexcept>
 
 #include "TempFolder.h"
+#include "engine/core/ErrorBoundary.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
@@ -47,6 +55,17 @@ protected:
     }
 
     fs::path File() const { return m_data / "PlayerPrefs.xml"; }
+    // The names in the data folder beside the file, its lock and its kept corrupt copy, sorted.
+    std::vector<std::string> Leftovers() const {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_data)) {
+            const std::string name = entry.path().filename().string();
+            if (name != "PlayerPrefs.xml" && name != ".PlayerPrefs.xml.lock" && name != "PlayerPrefs.xml.corrupt")
+                names.push_back(name);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
 
     test::TempFolder m_temp;
     fs::path m_data = m_temp.path() / "saved data";
@@ -125,7 +144,7 @@ TEST_F(PlayerPrefsTest, TheFileHoldsOneTypedElementPerKeyAndNoLeftovers) {
     EXPECT_STREQ(level.attribute("value").value(), "3");
     EXPECT_STREQ(root.find_child_by_attribute("key", "name").attribute("type").value(), "string");
     EXPECT_EQ(std::distance(root.children().begin(), root.children().end()), 2);
-    EXPECT_EQ(std::distance(fs::directory_iterator(m_data), fs::directory_iterator()), 1) << "a temporary file was left";
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{}) << "a temporary file was left";
 }
 
 TEST_F(PlayerPrefsTest, TheFileIsReadFromTheDataPathInUseAtTheReload) {
@@ -149,8 +168,7 @@ TEST_F(PlayerPrefsTest, ANulByteIsRefusedAndNothingIsStored) {
     EXPECT_FALSE(PlayerPrefs::HasKey("a"));
 }
 
-// Every kind of change, each of which must leave memory and disk as they were when its
-// write fails.
+// Every kind of change.
 const std::pair<const char*, std::function<void()>> kChanges[] = {
     {"SetInt", [] { PlayerPrefs::SetInt("kept", 2); }},
     {"SetFloat on a new key", [] { PlayerPrefs::SetFloat("new", 1.0f); }},
@@ -159,56 +177,101 @@ const std::pair<const char*, std::function<void()>> kChanges[] = {
     {"DeleteAll", [] { PlayerPrefs::DeleteAll(); }},
 };
 
-void ExpectOnlyTheOldValue() {
+// Files may grow to `bytes` while it lives: every longer write fails as on a full disk, even
+// for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &m_before);
+        m_signal = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_before;
+        limit.rlim_cur = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &m_before);
+        std::signal(SIGXFSZ, m_signal);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit m_before{};
+    void (*m_signal)(int) = nullptr;
+};
+
+// A write that cannot be stored costs the disk the change, never the game: the old file stays
+// whole, nothing of the new one is left, and the run goes on in memory after one error line.
+TEST_F(PlayerPrefsTest, AWriteThatCannotBeStoredKeepsTheOldFileAndPlaysOnInMemory) {
+    PlayerPrefs::SetInt("kept", 1);
+    const std::string before = ReadFile(File());
+    const std::size_t mark = CaughtErrors::Count();
+    {
+        const FileSizeLimit full(16);
+        for (const auto& [name, change] : kChanges) {
+            SCOPED_TRACE(name);
+            EXPECT_NO_THROW(change());
+            if (std::string_view(name) == "SetFloat on a new key") {
+                EXPECT_EQ(PlayerPrefs::GetFloat("new"), 1.0f);
+            }
+        }
+    }
+    EXPECT_FALSE(PlayerPrefs::HasKey("kept")) << "DeleteAll came last and holds in memory";
+    PlayerPrefs::SetInt("later", 1);
+    const auto errors = CaughtErrors::Since(mark);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("kept in memory for this run"), std::string::npos) << errors[0].message;
+    EXPECT_NE(errors[0].message.find(File().string()), std::string::npos) << errors[0].message;
+    EXPECT_EQ(ReadFile(File()), before);
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
+
+    PlayerPrefs::Reload();
     EXPECT_EQ(PlayerPrefs::GetInt("kept"), 1);
     EXPECT_FALSE(PlayerPrefs::HasKey("new"));
+    EXPECT_FALSE(PlayerPrefs::HasKey("later"));
 }
 
-TEST_F(PlayerPrefsTest, AFailedWriteKeepsTheOldFileAndUndoesTheChange) {
-    PlayerPrefs::SetInt("kept", 1);
-    const std::string before = ReadFile(File());
-    // A folder where the new file would be written makes every write fail, even for root.
-    const fs::path temp = m_data / "PlayerPrefs.xml.tmp";
-    fs::create_directory(temp);
+// What cannot hold the preferences at all (a data folder that cannot be made, something other
+// than a file at the file's place) is found without waiting on it, reported once, and the
+// preferences work in memory for the run.
+TEST_F(PlayerPrefsTest, WhatCannotHoldThePreferencesLeavesThemInMemoryForTheRun) {
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& data)> make;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"a file where the data folder would be", [](const fs::path& data) { WriteFile(data, "x"); },
+         "cannot make the persistent data folder"},
+        {"a named pipe in place of the file",
+         [](const fs::path& data) {
+             fs::create_directories(data);
+             ASSERT_EQ(::mkfifo((data / "PlayerPrefs.xml").c_str(), 0644), 0);
+         },
+         "is not a regular file"},
+        {"a folder in place of the file",
+         [](const fs::path& data) { fs::create_directories(data / "PlayerPrefs.xml"); }, "is not a regular file"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path data = m_temp.path() / ("case" + std::to_string(n++));
+        c.make(data);
+        Platform::SetPersistentDataPath(data.string());
+        PlayerPrefs::Reload();
+        const std::size_t mark = CaughtErrors::Count();
 
-    for (const auto& [name, change] : kChanges) {
-        SCOPED_TRACE(name);
-        try {
-            change();
-            ADD_FAILURE() << "the write did not fail";
-        } catch (const std::runtime_error& e) {
-            const std::string message = e.what();
-            EXPECT_NE(message.find(File().string()), std::string::npos) << message;
-            EXPECT_NE(message.find("Is a directory"), std::string::npos) << message;
-        }
-        ExpectOnlyTheOldValue();
-        EXPECT_EQ(ReadFile(File()), before);
+        EXPECT_EQ(PlayerPrefs::GetInt("HasBeenShowChestPanel"), 0);
+        PlayerPrefs::SetInt("HasBeenShowChestPanel", 1);
+        PlayerPrefs::SetInt("coins", 3);
+
+        EXPECT_EQ(PlayerPrefs::GetInt("HasBeenShowChestPanel"), 1);
+        EXPECT_EQ(PlayerPrefs::GetInt("coins"), 3);
+        const auto errors = CaughtErrors::Since(mark);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].message.find(c.fault), std::string::npos) << errors[0].message;
+        EXPECT_NE(errors[0].message.find("kept in memory for this run"), std::string::npos) << errors[0].message;
     }
-
-    fs::remove(temp);
-    PlayerPrefs::Reload();
-    ExpectOnlyTheOldValue();
-}
-
-TEST_F(PlayerPrefsTest, AReadOnlyFolderFailsTheWriteAndKeepsTheOldFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
-    PlayerPrefs::SetInt("kept", 1);
-    const std::string before = ReadFile(File());
-    fs::permissions(m_data, fs::perms::owner_read | fs::perms::owner_exec);
-
-    for (const auto& [name, change] : kChanges) {
-        SCOPED_TRACE(name);
-        try {
-            change();
-            ADD_FAILURE() << "the write did not fail";
-        } catch (const std::runtime_error& e) {
-            EXPECT_NE(std::string(e.what()).find("Permission denied"), std::string::npos) << e.what();
-        }
-        ExpectOnlyTheOldValue();
-    }
-
-    fs::permissions(m_data, fs::perms::owner_all);
-    EXPECT_EQ(ReadFile(File()), before);
 }
 
 TEST_F(PlayerPrefsTest, ACorruptFileIsReportedOnceKeptAsideAndThenReplaced) {
@@ -232,18 +295,11 @@ TEST_F(PlayerPrefsTest, ACorruptFileIsReportedOnceKeptAsideAndThenReplaced) {
     EXPECT_EQ(log.Lines().size(), 1u) << "the replaced file read cleanly";
 }
 
-TEST_F(PlayerPrefsTest, EveryKindOfBrokenFileCountsAsCorrupt) {
+TEST_F(PlayerPrefsTest, AFileThatIsNoPreferencesFileGivesNone) {
     const char* const broken[] = {
         "not xml at all",
+        "",
         "<Settings><pref key=\"a\" type=\"int\" value=\"1\"/></Settings>",
-        "<PlayerPrefs><pref key=\"a\" type=\"int\" value=\"1.5\"/></PlayerPrefs>",
-        "<PlayerPrefs><pref key=\"a\" type=\"int\" value=\"99999999999\"/></PlayerPrefs>",
-        "<PlayerPrefs><pref key=\"a\" type=\"float\" value=\"\"/></PlayerPrefs>",
-        "<PlayerPrefs><pref key=\"a\" type=\"bool\" value=\"true\"/></PlayerPrefs>",
-        "<PlayerPrefs><pref key=\"a\" value=\"1\"/></PlayerPrefs>",
-        "<PlayerPrefs><item key=\"a\" type=\"int\" value=\"1\"/></PlayerPrefs>",
-        "<PlayerPrefs>stray text</PlayerPrefs>",
-        "<PlayerPrefs><pref key=\"a\" type=\"int\" value=\"1\"/><pref key=\"a\" type=\"int\" value=\"2\"/></PlayerPrefs>",
     };
     fs::create_directories(m_data);
     for (const char* content : broken) {
@@ -254,6 +310,88 @@ TEST_F(PlayerPrefsTest, EveryKindOfBrokenFileCountsAsCorrupt) {
         EXPECT_EQ(PlayerPrefs::GetInt("a", -7), -7);
         EXPECT_EQ(log.Lines().size(), 1u);
     }
+}
+
+// One bad entry is dropped and reported by itself; the good ones before and after it stay, and
+// the first write keeps the file as it was beside the new one.
+TEST_F(PlayerPrefsTest, ABadEntryIsDroppedAndReportedAndTheOthersAreKept) {
+    struct Case {
+        std::string entry;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {R"(<pref key="bad" type="int" value="1.5"/>)", R"(entry 2: key "bad" has a bad "int" value "1.5")"},
+        {R"(<pref key="bad" type="int" value="99999999999"/>)", R"(value "99999999999"; dropped)"},
+        {R"(<pref key="bad" type="float" value=""/>)", R"(has a bad "float" value "")"},
+        {R"(<pref key="bad" type="bool" value="true"/>)", R"(has a bad "bool" value)"},
+        {R"(<pref key="bad" value="1"/>)", "entry 2 is not <pref"},
+        {R"(<item key="bad" type="int" value="1"/>)", "entry 2 is not <pref"},
+        {"stray text", "entry 2 is not <pref"},
+        {R"(<pref key="good" type="int" value="6"/>)", R"(entry 2: key "good" appears again; the first is kept)"},
+        {R"(<pref key="bad" type="int" value=")" + std::string(300, '7') + R"("/>)",
+         R"(value "7777777777777777777777777777777777777777"...; dropped)"},
+    };
+    fs::create_directories(m_data);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        const std::string content = std::string("<PlayerPrefs>\n  <pref key=\"good\" type=\"int\" value=\"5\"/>\n  ") +
+                                    c.entry + "\n  <pref key=\"after\" type=\"string\" value=\"ok\"/>\n</PlayerPrefs>\n";
+        WriteFile(File(), content);
+        fs::remove(m_data / "PlayerPrefs.xml.corrupt");
+        PlayerPrefs::Reload();
+        const std::size_t mark = CaughtErrors::Count();
+
+        EXPECT_EQ(PlayerPrefs::GetInt("good"), 5);
+        EXPECT_EQ(PlayerPrefs::GetString("after"), "ok");
+        EXPECT_FALSE(PlayerPrefs::HasKey("bad"));
+        const auto errors = CaughtErrors::Since(mark);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].message.find(c.fault), std::string::npos) << errors[0].message;
+        EXPECT_NE(errors[0].message.find(File().string()), std::string::npos) << errors[0].message;
+
+        PlayerPrefs::SetInt("new", 1);
+        EXPECT_EQ(ReadFile(m_data / "PlayerPrefs.xml.corrupt"), content);
+        PlayerPrefs::Reload();
+        EXPECT_EQ(PlayerPrefs::GetInt("good"), 5);
+        EXPECT_EQ(PlayerPrefs::GetInt("new"), 1);
+        EXPECT_EQ(CaughtErrors::Since(mark).size(), 1u) << "the new file read cleanly";
+    }
+}
+
+// A write cut short by a kill leaves its temporary behind; the next start sweeps ours away.
+TEST_F(PlayerPrefsTest, StaleTemporariesOfOursAreSweptAtTheStart) {
+    fs::create_directories(m_data);
+    for (const char* name : {".PlayerPrefs.xml.new-4242-0", ".PlayerPrefs.xml.new-77-3", "PlayerPrefs.xml.tmp",
+                             "notes.txt", ".UserData.xml.new-4242-0"})
+        WriteFile(m_data / name, "");
+    PlayerPrefs::GetInt("any");
+    EXPECT_EQ(Leftovers(), (std::vector<std::string>{".UserData.xml.new-4242-0", "notes.txt"}));
+}
+
+// Two processes on one data folder take turns: each change is made to what the file holds at
+// that moment, so neither writes over the other's keys, and no read finds a torn file.
+TEST_F(PlayerPrefsTest, TwoProcessesWritingOneFolderLoseNothing) {
+    constexpr int kEach = 40;
+    PlayerPrefs::SetInt("start", 1);
+    PlayerPrefs::Reload();
+    const std::size_t mark = CaughtErrors::Count();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    const std::string who = child == 0 ? "child" : "parent";
+    for (int i = 0; i < kEach; ++i) PlayerPrefs::SetInt(who + std::to_string(i), i);
+    if (child == 0) ::_exit(CaughtErrors::Count() == mark ? 0 : 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    PlayerPrefs::Reload();
+    for (int i = 0; i < kEach; ++i) {
+        EXPECT_EQ(PlayerPrefs::GetInt("child" + std::to_string(i), -1), i);
+        EXPECT_EQ(PlayerPrefs::GetInt("parent" + std::to_string(i), -1), i);
+    }
+    EXPECT_EQ(PlayerPrefs::GetInt("start"), 1);
+    for (const auto& e : CaughtErrors::Since(mark)) ADD_FAILURE() << e.message;
+    EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -3,14 +3,16 @@
 #include <string>
 #include <string_view>
 
-namespace Vesk::Basic {
+namespace engine {
 
 // Gives the file at `path` (UTF-8, used as it stands) the content `bytes` so that it holds,
 // at every moment, either its old content or the whole new one: a crash or a full disk midway
 // leaves the old file as it was. The bytes go to a new file beside it, are flushed to the disk,
 // and the new file is renamed over the old one; a symbolic link keeps pointing where it did,
 // and the file keeps its permissions. Raises std::system_error naming the path and the step
-// that failed; nothing of the new file is left behind then.
+// that failed; nothing of the new file is left behind then. The new file is named by process
+// and call (".<name>.new-<pid>-<n>"), so two writers never share one, and one that a crash left
+// behind is known for what it is.
 //
 // Only a regular file is replaced so. Anything else at the path (a folder, a device, a named
 // pipe) is refused: a rename would put a file in its place. A file of several hard links is
@@ -26,4 +28,4 @@ public:
     static std::optional<std::string> NotARegularFile(const std::string& path);
 };
 
-}  // namespace Vesk::Basic
+}  // namespace engine

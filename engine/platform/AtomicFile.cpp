@@ -1,4 +1,4 @@
-#include "framework/assets/AtomicFile.h"
+#include "engine/platform/AtomicFile.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,7 +12,7 @@
 
 #include "engine/assets/ResourcePath.h"
 
-namespace Vesk::Basic {
+namespace engine {
 
 namespace {
 
@@ -40,7 +40,7 @@ public:
 };
 
 fs::path Target(const std::string& path) {
-    fs::path target = engine::ResourcePath::ToFileSystem(path);
+    fs::path target = ResourcePath::ToFileSystem(path);
     std::error_code ec;
     if (!fs::is_symlink(target, ec)) return target;
     const fs::path resolved = fs::weakly_canonical(target, ec);
@@ -87,7 +87,7 @@ void WriteInPlace(const std::string& path, const fs::path& target, std::string_v
 
 std::optional<std::string> AtomicFile::NotARegularFile(const std::string& path) {
     struct stat st {};
-    if (::stat(engine::ResourcePath::ToFileSystem(path).c_str(), &st) != 0) return std::nullopt;
+    if (::stat(ResourcePath::ToFileSystem(path).c_str(), &st) != 0) return std::nullopt;
     return Kind(st);
 }
 
@@ -130,4 +130,4 @@ void AtomicFile::Replace(const std::string& path, std::string_view bytes) {
     }
 }
 
-}  // namespace Vesk::Basic
+}  // namespace engine
