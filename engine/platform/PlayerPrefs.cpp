@@ -44,7 +44,13 @@ PrefsState& State() {
 
 std::string OsError(int err) { return std::generic_category().message(err); }
 
-std::string Quoted(const fs::path& path) { return "\"" + path.string() + "\""; }
+// Built by appending: GCC 12 warns wrongly (-Wrestrict) of "\"" + text + "\"" here.
+std::string Quoted(const fs::path& path) {
+    std::string out = "\"";
+    out += path.string();
+    out += '"';
+    return out;
+}
 
 // Problems go where the player shows caught errors, which the game's own log switch cannot hide.
 void Report(const std::string& message) { CaughtErrors::Record(kWhere, message); }

@@ -6,21 +6,14 @@
 
 #include <pugixml.hpp>
 
+#include "engine/core/Excerpt.h"
+
 namespace engine {
 namespace {
 
 constexpr const char* kRootName = "PlayerPrefs";
 constexpr const char* kEntryName = "pref";
-// Messages quote what the file holds; a long value would only bury the message.
-constexpr std::size_t kQuoted = 40;
-
-std::string Quote(std::string_view text) {
-    if (text.size() <= kQuoted) return "\"" + std::string(text) + "\"";
-    std::size_t cut = kQuoted;
-    // Never half a UTF-8 character.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
-    return "\"" + std::string(text.substr(0, cut)) + "\"...";
-}
+std::string Quote(std::string_view text) { return Excerpt(text); }
 
 std::optional<PrefsFile::Value> ReadValue(std::string_view type, std::string_view text) {
     const char* first = text.data();

@@ -6,7 +6,7 @@
 
 #include "engine/assets/ResourcePath.h"
 #include "engine/platform/Platform.h"
-#include "framework/assets/AtomicFile.h"
+#include "engine/platform/AtomicFile.h"
 #include "framework/assets/TextSystem.h"
 
 namespace Vesk::Basic {
@@ -37,7 +37,7 @@ void UserSystem::SetUp() {
     SetSavePath(engine::Platform::persistentDataPath() + "/UserData.xml");
     // Only a regular file is the record. Anything else there is an error of its own, which is
     // not remembered: once it is taken away, the next use sets up as usual.
-    if (const auto kind = AtomicFile::NotARegularFile(SavePath()))
+    if (const auto kind = engine::AtomicFile::NotARegularFile(SavePath()))
         throw std::system_error(std::make_error_code(std::errc::invalid_argument),
                                 "the user data file \"" + SavePath() + "\" is " + *kind + ", not a regular file");
     try {
