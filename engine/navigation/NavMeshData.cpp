@@ -90,7 +90,8 @@ void NavMeshData::StepOnce() {
     if (frame == m_steppedFrame) return;
     m_steppedFrame = frame;
     const float dt = Time::deltaTime();
-    for (NavMeshAgent* a : m_agents) a->BeforeStep(*this);
+    // A copy: an agent that was moved by hand leaves the crowd and joins it again where it is.
+    for (NavMeshAgent* a : std::vector<NavMeshAgent*>(m_agents)) a->BeforeStep(*this);
     // Game time standing still moves nobody.
     if (dt > 0.0f) m_crowd->update(dt, nullptr);
     for (NavMeshAgent* a : std::vector<NavMeshAgent*>(m_agents)) a->AfterStep(*this, dt);

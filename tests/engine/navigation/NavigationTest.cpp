@@ -8,6 +8,9 @@
 
 namespace {
 
+// The distance across the floor (the mesh lies up to a voxel above the colliders' surface).
+float Across(const glm::vec3& a, const glm::vec3& b) { return glm::length(glm::vec2(a.x - b.x, a.z - b.z)); }
+
 using engine::GameObject;
 using engine::NavMesh;
 using engine::NavMeshAgent;
@@ -88,6 +91,23 @@ TEST_F(NavigationTestF, ANewDestinationIsPendingAtLeastUntilTheNextFrameAndTheSa
     ASSERT_TRUE(agent->SetDestination({5, 0, 5}));
     EXPECT_FALSE(agent->pathPending());
     EXPECT_TRUE(agent->hasPath());
+}
+
+TEST_F(NavigationTestF, AnAgentPutElsewhereByHandGoesOnFromThere) {
+    NavMeshAgent* first = Agent({-8, 0, -5});
+    NavMeshAgent* moved = Agent({8, 0, -5});
+    ASSERT_TRUE(first->SetDestination({-8, 0, -8}));
+    ASSERT_TRUE(moved->SetDestination({8, 0, 5}));
+    Frames(30);
+    moved->transform().SetPosition({-4, 0, 4});
+    Frame();
+    EXPECT_LT(Across(moved->transform().position(), {-4, 0, 4}), 0.2f);
+    ASSERT_TRUE(moved->hasPath());
+    // From the wall's far side now: the way to (8, 0, 5) no longer goes round the wall.
+    EXPECT_LT(moved->remainingDistance(), 13.0f);
+    Frames(60 * 6);
+    EXPECT_LT(Across(moved->transform().position(), {8, 0, 5}), 0.05f);
+    EXPECT_LT(Across(first->transform().position(), {-8, 0, -8}), 0.05f);
 }
 
 TEST_F(NavigationTestF, AStoppingDistanceStopsTheAgentShortOfTheEnd) {
