@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Component.h"
+#include "engine/ui/LayoutController.h"
 
 namespace engine {
 
@@ -9,9 +9,7 @@ class RectTransform;
 // HeightControlsWidth size one side from the other; FitInParent makes the largest rectangle of
 // that ratio inside the parent, EnvelopeParent the smallest that covers it (a background that
 // fills any screen without being distorted), both centred on the parent through the pivot.
-// It applies when it wakes or is enabled and again before every frame is drawn, so a parent
-// that changes (a turned or resized screen) is followed; Apply() has the new size at once.
-class AspectRatioFitter : public Component {
+class AspectRatioFitter : public LayoutController {
 public:
     enum class AspectMode { None, WidthControlsHeight, HeightControlsWidth, FitInParent, EnvelopeParent };
 
@@ -21,12 +19,10 @@ public:
     // Raises std::invalid_argument naming the value unless it is a positive, finite number.
     void SetAspectRatio(float ratio);
 
-    void Apply();
+    void Apply() override;
 
 protected:
     void Awake() override;
-    void OnEnable() override { Apply(); }
-    void LateUpdate() override { Apply(); }
 
 private:
     AspectMode m_aspectMode = AspectMode::None;

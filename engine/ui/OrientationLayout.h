@@ -3,17 +3,17 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/core/Component.h"
+#include "engine/ui/LayoutController.h"
 
 namespace engine {
 
 // A second placement of its RectTransform for a portrait screen: while the orientation is
 // portrait (Platform::isPortrait) the rectangle takes the portrait fields, otherwise the ones
 // it was made with. A view then keeps one set of objects, with their names and bindings, and
-// two arrangements; a SafeArea beside it keeps whichever is in place in the safe area. A portrait field left unset keeps the value the rectangle was made with.
-// Follows the orientation when it wakes, is enabled, and before every frame
-// is drawn; code that moves the rectangle itself should not also carry this component.
-class OrientationLayout : public Component {
+// two arrangements; a SafeArea beside it keeps whichever is in place in the safe area. A
+// portrait field left unset keeps the value the rectangle was made with. Code that moves the
+// rectangle itself should not also carry this component.
+class OrientationLayout : public LayoutController {
 public:
     glm::vec2 portraitAnchorMin() const { return m_portrait.anchorMin.value_or(m_landscape.anchorMin); }
     glm::vec2 portraitAnchorMax() const { return m_portrait.anchorMax.value_or(m_landscape.anchorMax); }
@@ -26,12 +26,10 @@ public:
     void SetPortraitAnchoredPosition(glm::vec2 v) { m_portrait.anchoredPosition = v; }
     void SetPortraitSizeDelta(glm::vec2 v) { m_portrait.sizeDelta = v; }
 
-    void Apply();
+    void Apply() override;
 
 protected:
     void Awake() override;
-    void OnEnable() override { Apply(); }
-    void LateUpdate() override { Apply(); }
 
 private:
     struct Placement {

@@ -3,7 +3,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/core/Component.h"
+#include "engine/ui/LayoutController.h"
 
 namespace engine {
 
@@ -11,19 +11,16 @@ namespace engine {
 // of a notch or a system bar: the anchors it was made with, fractions of a parent that covers
 // the whole screen, become the same fractions of the safe area. A panel stretched over its
 // parent then covers the safe area, and a button anchored to a corner keeps to the safe
-// corner, while a backdrop without the component still fills the screen. Applies when it wakes
-// or is enabled and before every frame is drawn, so a turned screen is followed.
-class SafeArea : public Component {
+// corner, while a backdrop without the component still fills the screen.
+class SafeArea : public LayoutController {
 public:
-    void Apply();
+    void Apply() override;
     // The anchors to keep in the safe area from now on (an OrientationLayout swapping the
     // arrangement says so).
     void SetDesignAnchors(glm::vec2 min, glm::vec2 max);
 
 protected:
     void Awake() override;
-    void OnEnable() override { Apply(); }
-    void LateUpdate() override { Apply(); }
 
 private:
     glm::vec2 m_anchorMin{0.0f}, m_anchorMax{1.0f};

@@ -6,14 +6,8 @@
 namespace {
 
 using engine::Rect;
+using testing_support::ExpectRect;
 using testing_support::UITest;
-
-void ExpectRect(const Rect& got, const Rect& want) {
-    EXPECT_NEAR(got.x, want.x, 1e-3f);
-    EXPECT_NEAR(got.y, want.y, 1e-3f);
-    EXPECT_NEAR(got.width, want.width, 1e-3f);
-    EXPECT_NEAR(got.height, want.height, 1e-3f);
-}
 
 struct LayoutCase {
     const char* name;

@@ -14,12 +14,8 @@ using engine::Rect;
 using engine::ScreenOrientation;
 using testing_support::UITest;
 
-void ExpectRect(const Rect& got, const Rect& want) {
-    EXPECT_NEAR(got.x, want.x, 1e-2f);
-    EXPECT_NEAR(got.y, want.y, 1e-2f);
-    EXPECT_NEAR(got.width, want.width, 1e-2f);
-    EXPECT_NEAR(got.height, want.height, 1e-2f);
-}
+// Screen rectangles here come out of several float steps.
+void ExpectRect(const Rect& got, const Rect& want) { testing_support::ExpectRect(got, want, 1e-2f); }
 
 class ScreenFitTest : public UITest {};
 

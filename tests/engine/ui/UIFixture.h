@@ -18,6 +18,13 @@
 
 namespace testing_support {
 
+inline void ExpectRect(const engine::Rect& got, const engine::Rect& want, float tolerance = 1e-3f) {
+    EXPECT_NEAR(got.x, want.x, tolerance);
+    EXPECT_NEAR(got.y, want.y, tolerance);
+    EXPECT_NEAR(got.width, want.width, tolerance);
+    EXPECT_NEAR(got.height, want.height, tolerance);
+}
+
 // A 960×540 screen under a canvas with the default 1920×1080 reference, so every canvas unit
 // is half a pixel: layout faults that only show under scaling cannot hide.
 class UITest : public EngineTest {
