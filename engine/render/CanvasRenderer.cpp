@@ -49,19 +49,31 @@ FrameDescription CanvasRenderer::Describe() const {
 }
 
 void CanvasRenderer::PrepareAhead(const FrameDescription& frame) {
-    if (GameObject::creations() == m_preparedAt) return;
+    const bool created = GameObject::creations() != m_preparedAt;
+    std::vector<Image::Preparation> asked = Image::TakePreparations();
+    if (!created && asked.empty()) return;
     m_preparedAt = GameObject::creations();
     const auto prepare = [&](const std::vector<DrawCommand>& commands) {
         for (const DrawCommand& c : commands)
             if (const auto* quad = std::get_if<QuadDraw>(&c.shape))
                 if (quad->texture) m_presenter.Prepare(quad->texture, quad->source, quad->dest);
     };
-    prepare(frame.commands);
+    if (created) prepare(frame.commands);
     const GraphicCommands::Mapping toPixels = ToPixels(frame);
     std::vector<DrawCommand> hidden;
-    for (const UIDrawItem& item : UIDrawList::BuildWithHidden())
-        if (const auto* image = dynamic_cast<const Image*>(item.graphic))
+    for (const UIDrawItem& item : UIDrawList::BuildWithHidden()) {
+        auto* image = dynamic_cast<Image*>(item.graphic);
+        if (!image) continue;
+        if (created) GraphicCommands::ForImage(*image, item, toPixels, hidden);
+        for (Image::Preparation& p : asked) {
+            if (p.image.get() != image) continue;
+            // Placed as the image would place it, with the sprite it is about to get.
+            std::shared_ptr<Sprite> shown = image->sprite();
+            image->SetSprite(p.sprite);
             GraphicCommands::ForImage(*image, item, toPixels, hidden);
+            image->SetSprite(std::move(shown));
+        }
+    }
     prepare(hidden);
 }
 

@@ -20,7 +20,8 @@ class Presenter;
 // When objects were created since the last frame (a scene loaded, a template instantiated), it
 // first asks the presenter to prepare every picture the loaded scenes may show, inactive objects
 // included: the shown ones first, so the workers help with the frame about to be drawn, then the
-// hidden ones, so the screen a later click shows finds them ready.
+// hidden ones, so the screen a later click shows finds them ready. Sprites asked for with
+// Image::Prepare are prepared the same way at their image's place.
 class CanvasRenderer final : public FrameSystem {
 public:
     // The presenter must outlive the renderer.

@@ -6,6 +6,17 @@
 
 namespace engine {
 
+std::vector<Image::Preparation> Image::s_preparations;
+
+void Image::Prepare(std::shared_ptr<Sprite> sprite) {
+    if (!sprite) return;
+    // A run that never draws (headless, between screenshots) must not pile requests up.
+    if (s_preparations.size() >= kMaxPreparations) s_preparations.erase(s_preparations.begin());
+    s_preparations.push_back({this, std::move(sprite)});
+}
+
+std::vector<Image::Preparation> Image::TakePreparations() { return std::exchange(s_preparations, {}); }
+
 void Image::SetFillAmount(float amount) { m_fillAmount = std::clamp(amount, 0.0f, 1.0f); }
 
 Rect Image::ContentScreenRect() const {

@@ -1,5 +1,7 @@
 #pragma once
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include "engine/assets/Sprite.h"
 #include "engine/ui/Graphic.h"
@@ -37,6 +39,17 @@ public:
     bool envelopeAspect() const { return m_envelopeAspect; }
     void SetEnvelopeAspect(bool on) { m_envelopeAspect = on; }
 
+    // Asks the drawing to make `sprite` ready at this image's place, for a SetSprite soon after
+    // (the picture of the next screen), without showing it. The few latest requests are kept
+    // until the next drawn frame takes them.
+    void Prepare(std::shared_ptr<Sprite> sprite);
+    struct Preparation {
+        Ref<Image> image;
+        std::shared_ptr<Sprite> sprite;
+    };
+    static std::vector<Preparation> TakePreparations();
+    static constexpr std::size_t kMaxPreparations = 64;
+
     // Where the sprite goes, in pixels: the whole rectangle, or with preserveAspect the largest
     // centred part of it with the sprite's proportions.
     Rect ContentScreenRect() const;
@@ -50,6 +63,8 @@ private:
     float m_fillAmount = 1.0f;
     bool m_preserveAspect = false;
     bool m_envelopeAspect = false;
+
+    static std::vector<Preparation> s_preparations;
 };
 
 }  // namespace engine

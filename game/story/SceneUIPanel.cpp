@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "engine/assets/ResourcesStore.h"
 #include "engine/assets/Sprite.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
@@ -54,6 +55,16 @@ void SetActive(GameObject* go, bool active) {
 void SetSprite(Image* image, const std::optional<std::string>& path) {
     if (!image) return;
     image->SetSprite(path && !path->empty() ? Vesk::Basic::ResourceSystem::LoadAsset<engine::Sprite>(*path) : nullptr);
+}
+
+// The sprite at `path` made ready in `image`, if the store has it. Nothing is logged here: a
+// picture that cannot be read is reported when its node opens, if it ever does.
+void Prepare(Image* image, const std::optional<std::string>& path) {
+    if (!image || !path || path->empty()) return;
+    try {
+        if (auto sprite = engine::ResourcesStore::Instance().Load<engine::Sprite>(*path)) image->Prepare(std::move(sprite));
+    } catch (const std::exception&) {
+    }
 }
 
 std::string KeyOf(const SceneNode& node) {
@@ -121,6 +132,13 @@ void SceneUIPanel::InitData() {
         p.BackToStart();
         SetActive(p.m_pauseTran.get(), false);
     }));
+
+    // The start button opens the opening node: its pictures are made while the start panel shows.
+    try {
+        PreparePicturesOf(*SceneNodeMgr::Instance()->GetSceneNode(0, -1));
+    } catch (const std::exception&) {
+        // No story read yet, or none with an opening node: the start button reports it.
+    }
 }
 
 // --- opening a node ------------------------------------------------------------------------
@@ -131,6 +149,7 @@ void SceneUIPanel::SetSceneNodeData(const SceneNode* sceneNode) {
     CurSceneNode = sceneNode;
     LinkedList.push_back(sceneNode);
     StoryCoverage::Opened(*sceneNode);
+    PrepareNext(*sceneNode);
 
     if (const auto* start = dynamic_cast<const SceneStartNode*>(sceneNode)) {
         ShowStartView(*start);
@@ -150,6 +169,52 @@ void SceneUIPanel::SetSceneNodeData(const SceneNode* sceneNode) {
         return;
     }
     throw std::runtime_error("SetSceneNodeData() is error!");
+}
+
+void SceneUIPanel::PrepareNext(const SceneNode& node) {
+    std::vector<std::pair<int, int>> next;
+    const int line = node.MainCharacterNumber;
+    if (const auto* start = dynamic_cast<const SceneStartNode*>(&node)) {
+        for (std::size_t k = 0; k < 2 && k < start->SelectToIndexs.size() && k < start->SelectToMainCharacterNumbers.size(); ++k)
+            next.emplace_back(start->SelectToIndexs[k], start->SelectToMainCharacterNumbers[k]);
+    } else if (const auto* time = dynamic_cast<const SceneTimeNode*>(&node)) {
+        next.emplace_back(time->ToNextIndex, line);
+    } else if (const auto* character = dynamic_cast<const SceneCharacterNode*>(&node)) {
+        for (const ButtonNode& choice : character->ButtonNodes) {
+            next.emplace_back(choice.ToIndex1, line);
+            if (choice.ExistIndex2Random) next.emplace_back(choice.ToIndex2Random, line);
+            if (choice.ExistPreIndex) next.emplace_back(choice.ToIndex3, line);
+        }
+    }
+    for (const auto& [index, mainCharacterNumber] : next) {
+        const SceneNode* target = nullptr;
+        try {
+            target = SceneNodeMgr::Instance()->GetSceneNode(index, mainCharacterNumber);
+        } catch (const std::exception&) {
+            continue;  // a target that names no node fails when it is chosen, with its own error
+        }
+        if (target) PreparePicturesOf(*target);
+    }
+}
+
+// The same images and paths the views below show each kind of node with.
+void SceneUIPanel::PreparePicturesOf(const SceneNode& node) {
+    if (const auto* start = dynamic_cast<const SceneStartNode*>(&node)) {
+        GameObject* view = m_sceneStartNodeTrans.get();
+        if (!view || start->SelectCharacterImagePaths.size() < 2) return;
+        Prepare(Helper::FindChild<Image>(view, "Empty-Character1/Image-Character"), start->SelectCharacterImagePaths[0]);
+        Prepare(Helper::FindChild<Image>(view, "Empty-Character2/Image-Character"), start->SelectCharacterImagePaths[1]);
+    } else if (const auto* character = dynamic_cast<const SceneCharacterNode*>(&node)) {
+        GameObject* view = m_sceneCharacterNodeTrans.get();
+        if (!view) return;
+        Prepare(view->GetComponent<Image>(), character->BackgroundImagePath);
+        for (const CharacterNode& line : character->CharacterNodes) Prepare(m_characterBQImage.get(), line.CharacterBQPath);
+    } else if (const auto* end = dynamic_cast<const SceneEndNode*>(&node)) {
+        GameObject* view = m_sceneEndNodeTrans.get();
+        if (!view) return;
+        Prepare(Helper::FindChild<Image>(view, "Image-Character"), end->CharacterImagePath);
+        Prepare(Helper::FindChild<Image>(view, "Image-Background"), end->BackgroundImagePath);
+    }
 }
 
 void SceneUIPanel::ShowViews(bool start, bool character, bool time, bool end) {

@@ -61,6 +61,10 @@ public:
 private:
     SceneUIPanel(const std::string& path, Vesk::Basic::UIPaneLLayerType layer, engine::RectTransform* rect);
 
+    // Has the pictures of every node one move from `node` made ready in the images that will
+    // show them, so the click that opens one finds them drawn already.
+    void PrepareNext(const SceneNode& node);
+    void PreparePicturesOf(const SceneNode& node);
     void ShowStartView(const SceneStartNode& node);
     void ShowTimeView(const SceneTimeNode& node);
     void ShowEndView(const SceneEndNode& node);

@@ -89,6 +89,23 @@ TEST_F(PreparedPicturesTest, AHiddenPanelsPictureIsMadeAheadSoShowingItMakesNoth
     EXPECT_EQ(presenter->rasterPool().jobCount(), 0u);
 }
 
+TEST_F(PreparedPicturesTest, ASpriteAskedForIsMadeAheadAtItsImagesPlace) {
+    Start(2);
+    GameObject* panel = MakeScreen(true);
+    Frame();
+    presenter->rasterPool().Drain();
+    const std::size_t madeAtDraw = presenter->textures().madeAtDraw();
+    auto* image = panel->GetComponent<engine::Image>();
+    auto next = std::make_shared<engine::Sprite>(render_test::SolidSvg(7, 3, "#00ffff"));
+    image->Prepare(next);
+    Frame();
+    presenter->rasterPool().Drain();
+    image->SetSprite(next);
+    Frame();
+    EXPECT_EQ(presenter->textures().madeAtDraw(), madeAtDraw);
+    EXPECT_TRUE(render_test::PixelIs(presenter->ReadPixels(), 200, 40, 0, 255, 255));
+}
+
 TEST_F(PreparedPicturesTest, PicturesLookTheSameMadeAheadOrWhenDrawn) {
     Start(0);
     MakeScreen(true);
