@@ -48,4 +48,6 @@ void AsyncOperation::PollAll() {
 
 void AsyncOperation::DropAll() { Tracked().clear(); }
 
+bool AsyncOperation::AnyTracked() { return !Tracked().empty(); }
+
 }  // namespace engine

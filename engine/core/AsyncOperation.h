@@ -24,6 +24,8 @@ public:
     static void Track(const std::shared_ptr<AsyncOperation>& op);
     // One poll round over the tracked operations; called by the engine's frame.
     static void PollAll();
+    // Whether any tracked operation is still to finish (and so wants the next frame's poll).
+    static bool AnyTracked();
     // Forgets every tracked operation without finishing it (a new engine starts clean).
     static void DropAll();
 

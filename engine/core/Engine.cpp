@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "engine/core/Component.h"
@@ -153,6 +154,23 @@ void Engine::Tick(double seconds) {
     for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) Guard("frame end", [&] { s->EndUpdate(); });
     for (FrameSystem* s : std::vector<FrameSystem*>(m_systems)) Guard("drawing", [&] { s->Draw(); });
     EndOfFrame();
+}
+
+double Engine::IdleFor() const {
+    const auto calls = [](const CallList& list) { return list.items.size() > list.holes; };
+    if (calls(*m_update) || calls(*m_late) || calls(*m_fixed)) return 0.0;
+    if (!m_startQueue.empty() || !m_frameWaits.empty() || !m_pollWaits.empty() || !m_destroyQueue.empty() ||
+        !m_pendingLoads.empty() || AsyncOperation::AnyTracked() || HostMessages::AnyWaiting())
+        return 0.0;
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    const auto inGameTime = [&](double until) {
+        return m_clock.timeScale > 0 ? (until - m_clock.time) / m_clock.timeScale : kNever;
+    };
+    double idle = Host::Current().NextDue() - m_clock.unscaledTime;
+    if (!m_gameTimeWaits.empty()) idle = std::min(idle, inGameTime(m_gameTimeWaits.top().until));
+    if (!m_unscaledWaits.empty()) idle = std::min(idle, m_unscaledWaits.top().until - m_clock.unscaledTime);
+    for (const InvokeRecord& r : m_invokes) idle = std::min(idle, inGameTime(r.due));
+    return std::max(idle, 0.0);
 }
 
 void Engine::DeliverHostMessages() {

@@ -86,6 +86,14 @@ public:
     // that name on its components. Unknown objects or methods are logged and dropped.
     void DeliverMessage(const std::string& objectName, const std::string& method, const std::string& arg);
 
+    // How long, in seconds of real time, the engine will have nothing to do if no input comes:
+    // 0 while anything runs every frame (a per-frame or physics call, a component to start, a
+    // task waiting a frame or an operation, a message, a destruction or a scene load to come),
+    // else the time to the next timed wait, delayed call or host event (game time counted at
+    // the time scale); infinity when nothing waits at all. Drawing aside, which its own system
+    // knows of.
+    double IdleFor() const;
+
     struct Clock {
         float delta = 0, unscaledDelta = 0, fixedDelta = 0.02f, timeScale = 1, maxDelta = 1.0f / 3.0f;
         double time = 0, unscaledTime = 0, fixedTime = 0;

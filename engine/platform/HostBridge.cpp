@@ -1,5 +1,6 @@
 #include "engine/platform/HostBridge.h"
 
+#include <limits>
 #include <stdexcept>
 
 #include "engine/platform/NoHost.h"
@@ -13,6 +14,8 @@ std::unique_ptr<HostBridge>& CurrentBridge() {
     return bridge;
 }
 }  // namespace
+
+double HostBridge::NextDue() const { return std::numeric_limits<double>::infinity(); }
 
 HostBridge::~HostBridge() = default;
 

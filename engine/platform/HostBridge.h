@@ -17,6 +17,8 @@ public:
     virtual bool GetBool(const std::string& field) = 0;
     // Called by the engine at the start of every frame with the unscaled time since start.
     virtual void Tick(double unscaledNow) { (void)unscaledNow; }
+    // The unscaled time at which Tick will next have something to do; none is infinity.
+    virtual double NextDue() const;
 };
 
 class Host {

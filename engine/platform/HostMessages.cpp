@@ -18,4 +18,6 @@ std::vector<HostMessage> HostMessages::TakeAll() {
     return taken;
 }
 
+bool HostMessages::AnyWaiting() { return !Queue().empty(); }
+
 }  // namespace engine

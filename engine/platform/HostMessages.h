@@ -20,6 +20,7 @@ public:
     static void Post(HostMessage message);
     // Every waiting message, oldest first; the queue is empty afterwards.
     static std::vector<HostMessage> TakeAll();
+    static bool AnyWaiting();
 };
 
 }  // namespace engine

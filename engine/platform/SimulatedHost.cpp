@@ -1,6 +1,8 @@
 #include "engine/platform/SimulatedHost.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <utility>
 
 #include "engine/core/Engine.h"
@@ -70,6 +72,15 @@ void SimulatedHost::SendAdMode() {
     std::fprintf(stderr, "host: ad mode on (%s.SetAdTagToTrue)\n", kRelay);
     HostMessages::Post({kRelay, "SetAdTagToTrue", ""});
     m_adModeMessage = AdModeMessage::Sent;
+}
+
+double SimulatedHost::NextDue() const {
+    // Once the relay is seen the message goes in the next frame. Until then only a frame that
+    // makes objects can bring the relay, and such frames run anyway.
+    if (m_adMode && m_adModeMessage == AdModeMessage::RelaySeen) return m_now;
+    double next = m_quitDue.value_or(std::numeric_limits<double>::infinity());
+    for (const double at : m_rewardsDue) next = std::min(next, at);
+    return next;
 }
 
 void SimulatedHost::Tick(double unscaledNow) {

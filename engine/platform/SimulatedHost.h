@@ -27,6 +27,7 @@ public:
     // A call's time is the time of the last Tick before it; a reward is posted in the first
     // Tick at or after that time plus kRewardDelay.
     void Tick(double unscaledNow) override;
+    double NextDue() const override;
 
 private:
     void Received(const std::string& method);

@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -249,10 +250,15 @@ int PlayWindow(Session& s, std::chrono::steady_clock::time_point launched) {
             std::fprintf(stderr, "vesk: first frame drawn %.1f ms after launch\n", ms);
         }
         // Unchanged frames return at once even with vsync: sleep out the rest of the frame,
-        // waking early for input.
+        // waking early for input. While the screen stands still and nothing is due, sleep on
+        // until the next due thing, but no longer than a frame may count as game time, so game
+        // time keeps up with the clock.
         const double spent = std::chrono::duration<double>(Clock::now() - now).count();
         if (!s.renderer->frameChanged() || !s.window->vsync()) {
-            const int wait = static_cast<int>((kFrame - spent) * 1000.0);
+            double rest = kFrame;
+            if (!s.renderer->frameChanged())
+                rest = std::clamp(s.engine->IdleFor(), kFrame, static_cast<double>(s.engine->clock().maxDelta));
+            const int wait = static_cast<int>((rest - spent) * 1000.0);
             if (wait > 0) s.window->WaitEvents(wait, std::ref(forward));
         }
     }
