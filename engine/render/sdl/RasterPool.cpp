@@ -1,5 +1,8 @@
 #include "engine/render/sdl/RasterPool.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
@@ -45,6 +48,14 @@ void RasterPool::Submit(const std::shared_ptr<Texture>& texture, int width, int 
     m_wake.notify_one();
 }
 
+namespace {
+
+std::size_t BytesOf(const RasterPool::Raster& raster) {
+    return raster.pixels ? static_cast<std::size_t>(raster.pixels->pitch) * static_cast<std::size_t>(raster.pixels->h) : 0;
+}
+
+}  // namespace
+
 std::optional<RasterPool::Raster> RasterPool::Take(const Texture& texture, int width, int height) {
     const Key key{&texture, width, height};
     std::unique_lock lock(m_mutex);
@@ -58,6 +69,7 @@ std::optional<RasterPool::Raster> RasterPool::Take(const Texture& texture, int w
         return Make(*held, width, height, m_disk);
     }
     m_done.wait(lock, [&] { return found->second.state == State::Done; });
+    m_readyBytes -= BytesOf(found->second.raster);
     Raster raster = std::move(found->second.raster);
     std::shared_ptr<Texture> held = std::move(found->second.texture);
     m_jobs.erase(found);
@@ -73,23 +85,39 @@ void RasterPool::Drain() {
 }
 
 void RasterPool::DropUnclaimed() {
-    std::vector<std::shared_ptr<Texture>> released;  // let go outside the lock
+    std::vector<Job> released;  // let go outside the lock
     const std::lock_guard lock(m_mutex);
+    const auto release = [&](std::map<Key, Job>::iterator it) {
+        if (it->second.state == State::Done) m_readyBytes -= BytesOf(it->second.raster);
+        released.push_back(std::move(it->second));
+        return m_jobs.erase(it);
+    };
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
-        Job& job = it->second;
         // The job's own reference is the last one: the asset is gone for everyone else.
-        if (job.state != State::Running && job.texture.use_count() == 1) {
-            released.push_back(std::move(job.texture));
-            it = m_jobs.erase(it);
-        } else {
-            ++it;
-        }
+        const bool orphan = it->second.state != State::Running && it->second.texture.use_count() == 1;
+        it = orphan ? release(it) : std::next(it);
+    }
+    const auto stale = [&](const Key& key) {
+        const auto found = m_jobs.find(key);
+        return found == m_jobs.end() || found->second.state != State::Done;
+    };
+    while (!m_finished.empty() && stale(m_finished.front())) m_finished.pop_front();
+    // A screen prepared but never shown must not hold its pictures for the rest of the run.
+    while (m_readyBytes > kMaxReadyBytes && !m_finished.empty()) {
+        const auto oldest = m_jobs.find(m_finished.front());
+        m_finished.pop_front();
+        if (oldest != m_jobs.end() && oldest->second.state == State::Done) release(oldest);
     }
 }
 
 std::size_t RasterPool::jobCount() const {
     const std::lock_guard lock(m_mutex);
     return m_jobs.size();
+}
+
+std::size_t RasterPool::readyBytes() const {
+    const std::lock_guard lock(m_mutex);
+    return m_readyBytes;
 }
 
 RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int height, RasterDiskCache* disk) {
@@ -113,6 +141,8 @@ RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int heigh
 }
 
 void RasterPool::Work() {
+    // Behind the drawing thread when the cores are busy: what it needs now comes first.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
@@ -128,8 +158,10 @@ void RasterPool::Work() {
         Raster raster = Make(texture, std::get<1>(key), std::get<2>(key), m_disk);
         raster.ahead = true;
         lock.lock();
+        m_readyBytes += BytesOf(raster);
         found->second.raster = std::move(raster);
         found->second.state = State::Done;
+        m_finished.push_back(key);
         m_done.notify_all();
     }
 }

@@ -55,9 +55,13 @@ public:
     std::optional<Raster> Take(const Texture& texture, int width, int height);
     // Waits until every job asked for is finished (tests use it to draw only finished rasters).
     void Drain();
-    // Forgets finished rasters whose asset nobody else holds any more, and queued jobs for them.
+    // Forgets finished rasters whose asset nobody else holds any more, and queued jobs for them;
+    // then, while the finished rasters nobody took hold more than kMaxReadyBytes, the oldest.
     void DropUnclaimed();
+    static constexpr std::size_t kMaxReadyBytes = 16u << 20;
     std::size_t jobCount() const;
+    // Pixels finished and not taken yet.
+    std::size_t readyBytes() const;
 
     // Makes a raster on the calling thread, through the disk cache when there is one.
     static Raster Make(const Texture& texture, int width, int height, RasterDiskCache* disk);
@@ -79,6 +83,8 @@ private:
     std::condition_variable m_done;  // a job finished
     std::map<Key, Job> m_jobs;
     std::deque<Key> m_queue;  // oldest first; taken jobs stay until a worker skips them
+    std::deque<Key> m_finished;  // in the order they were finished; taken ones are skipped
+    std::size_t m_readyBytes = 0;
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };

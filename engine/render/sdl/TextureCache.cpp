@@ -31,6 +31,7 @@ struct TextureCache::Record {
         TexturePtr owned;
         Raster raster;
         long long lastUsed = 0;
+        std::size_t bytes = 0;
     };
     std::weak_ptr<Texture> asset;
     std::vector<std::pair<std::pair<int, int>, Slot>> bySize;
@@ -78,7 +79,8 @@ const TextureCache::Raster* TextureCache::Find(const std::shared_ptr<Texture>& t
             if (slots.size() >= kMaxRastersPerAsset)
                 slots.erase(std::min_element(slots.begin(), slots.end(),
                                              [](const auto& a, const auto& b) { return a.second.lastUsed < b.second.lastUsed; }));
-            slots.push_back({size, Record::Slot{TexturePtr(raster.texture), raster, frame}});
+            const std::size_t bytes = static_cast<std::size_t>(size.first) * static_cast<std::size_t>(size.second) * 4;
+            slots.push_back({size, Record::Slot{TexturePtr(raster.texture), raster, frame, bytes}});
             known = slots.end() - 1;
         } catch (const std::exception& e) {
             record.failed = true;
@@ -121,6 +123,7 @@ TextureCache::Raster TextureCache::Make(const Texture& texture, std::pair<int, i
 
 void TextureCache::Sweep(long long frame) {
     if (m_pool) m_pool->DropUnclaimed();
+    KeepWithinBytes(frame);
     for (auto it = m_records.begin(); it != m_records.end();) {
         Record& record = it->second;
         std::erase_if(record.bySize, [&](const auto& s) { return frame - s.second.lastUsed > kIdleFrames; });
@@ -131,6 +134,30 @@ void TextureCache::Sweep(long long frame) {
 }
 
 void TextureCache::Clear() { m_records.clear(); }
+
+std::size_t TextureCache::byteCount() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, record] : m_records)
+        for (const auto& slot : record.bySize) bytes += slot.second.bytes;
+    return bytes;
+}
+
+void TextureCache::KeepWithinBytes(long long frame) {
+    std::size_t bytes = byteCount();
+    while (bytes > kMaxBytes) {
+        Record* oldestRecord = nullptr;
+        std::size_t oldestSlot = 0;
+        for (auto& [key, record] : m_records)
+            for (std::size_t i = 0; i < record.bySize.size(); ++i) {
+                const long long used = record.bySize[i].second.lastUsed;
+                if (used < frame && (!oldestRecord || used < oldestRecord->bySize[oldestSlot].second.lastUsed))
+                    oldestRecord = &record, oldestSlot = i;
+            }
+        if (!oldestRecord) return;  // everything left is on screen
+        bytes -= oldestRecord->bySize[oldestSlot].second.bytes;
+        oldestRecord->bySize.erase(oldestRecord->bySize.begin() + static_cast<std::ptrdiff_t>(oldestSlot));
+    }
+}
 
 std::size_t TextureCache::rasterCount() const {
     std::size_t count = 0;

@@ -37,6 +37,9 @@ public:
     // for kIdleFrames frames, are dropped.
     static constexpr std::size_t kMaxRastersPerAsset = 4;
     static constexpr long long kIdleFrames = 600;
+    // Beyond this many bytes of pixels, rasters not drawn in the frame that ends go, least
+    // recently drawn first, so a long run through many screens stays bounded.
+    static constexpr std::size_t kMaxBytes = 24u << 20;
 
     // `pool`, when given, makes rasters asked for by Prepare ahead; it must outlive the cache.
     // `disk`, when given, keeps rasters between runs (see RasterDiskCache).
@@ -56,6 +59,7 @@ public:
     void Sweep(long long frame);
     void Clear();
     std::size_t rasterCount() const;
+    std::size_t byteCount() const;
     // Rasters made by a worker ahead of their first draw, and those the drawing thread made.
     std::size_t madeAhead() const { return m_madeAhead; }
     std::size_t madeAtDraw() const { return m_madeAtDraw; }
@@ -65,6 +69,7 @@ private:
 
     std::pair<int, int> SizeFor(const Texture& texture, float wholeWidth, float wholeHeight) const;
     Raster Make(const Texture& texture, std::pair<int, int> size);
+    void KeepWithinBytes(long long frame);
 
     SDL_Renderer* m_renderer;
     Sizing m_sizing;

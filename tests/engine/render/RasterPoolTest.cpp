@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -118,6 +119,42 @@ TEST_F(PreparedPicturesTest, PicturesLookTheSameMadeAheadOrWhenDrawn) {
     Frame();
     EXPECT_EQ(presenter->ReadPixels().rgba, without.rgba);
     EXPECT_TRUE(render_test::PixelIs(without, 200, 40, 0, 0, 255));
+}
+
+// Big pictures, each of its own colour, so no two share a raster.
+std::vector<std::shared_ptr<engine::Texture>> ManyPictures(int count) {
+    std::vector<std::shared_ptr<engine::Texture>> out;
+    for (int i = 0; i < count; ++i) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02x0000", 10 + i);
+        out.push_back(render_test::SolidSvg(10, 10, colour));
+    }
+    return out;
+}
+
+TEST(RasterMemory, DrawnRastersStayWithinTheirBoundAndTheFrameOnScreenIsKept) {
+    auto presenter = engine::SdlPresenter::Headless(200, 100, 0);
+    const auto pictures = ManyPictures(8);
+    // 1200 x 1200 is 5.76 MB of pixels: the bound holds four.
+    for (const auto& picture : pictures) {
+        presenter->BeginFrame(engine::Color::Black());
+        presenter->DrawTexture(picture, {0, 0, 10, 10}, {0, 0, 1200, 1200}, engine::Color::White(), {});
+        presenter->EndFrame();
+        EXPECT_LE(presenter->textures().byteCount(), engine::TextureCache::kMaxBytes);
+    }
+    EXPECT_EQ(presenter->textures().rasterCount(), engine::TextureCache::kMaxBytes / (1200 * 1200 * 4));
+    EXPECT_TRUE(render_test::PixelIs(presenter->ReadPixels(), 5, 5, 17, 0, 0));
+}
+
+TEST(RasterMemory, PicturesMadeAheadAndNeverShownAreLetGoBeyondTheirBound) {
+    auto presenter = engine::SdlPresenter::Headless(200, 100, 2);
+    const auto pictures = ManyPictures(8);
+    for (const auto& picture : pictures) presenter->Prepare(picture, {0, 0, 10, 10}, {0, 0, 1200, 1200});
+    presenter->rasterPool().Drain();
+    presenter->BeginFrame(engine::Color::Black());
+    presenter->EndFrame();
+    EXPECT_LE(presenter->rasterPool().readyBytes(), engine::RasterPool::kMaxReadyBytes);
+    EXPECT_GT(presenter->rasterPool().readyBytes(), 0u);
 }
 
 // --- the disk cache ---
