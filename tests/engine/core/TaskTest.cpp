@@ -144,6 +144,10 @@ TEST_F(TaskTest, StoppingAndDeactivationEndTheTaskAndUnwindIt) {
     EXPECT_TRUE(deactivatedGone);
     EXPECT_FALSE(otherGone);
     EXPECT_THROW(host->StartTask(Forever(&otherGone)), std::runtime_error);
+    // The other host's task ends with its object, before the flags it writes go out of scope.
+    engine::Object::Destroy(&other->gameObject());
+    Frame();
+    EXPECT_TRUE(otherGone);
 }
 
 TEST_F(TaskTest, DestroyingTheHostEndsItsTasks) {
