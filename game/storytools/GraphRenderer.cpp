@@ -15,14 +15,23 @@ bool GraphRenderer::Available() {
 
 #ifdef VESK_HAVE_GVC
 
-std::string GraphRenderer::Render(const std::string& dot, const std::string& format) {
-    GVC_t* gvc = gvContext();
+namespace {
+
+// One Graphviz context for the whole run. Its text-layout plugin keeps the last font it was
+// asked for across contexts, so a context freed after one picture leaves the next one reading
+// freed memory.
+GVC_t* Context() {
+    static GVC_t* const gvc = gvContext();
     if (!gvc) throw std::runtime_error("Graphviz's library cannot start");
+    return gvc;
+}
+
+}  // namespace
+
+std::string GraphRenderer::Render(const std::string& dot, const std::string& format) {
+    GVC_t* gvc = Context();
     Agraph_t* graph = agmemread(dot.c_str());
-    if (!graph) {
-        gvFreeContext(gvc);
-        throw std::runtime_error("Graphviz does not read the graph");
-    }
+    if (!graph) throw std::runtime_error("Graphviz does not read the graph");
     std::string picture;
     bool drawn = false;
     if (gvLayout(gvc, graph, "dot") == 0) {
@@ -36,7 +45,6 @@ std::string GraphRenderer::Render(const std::string& dot, const std::string& for
         gvFreeLayout(gvc, graph);
     }
     agclose(graph);
-    gvFreeContext(gvc);
     if (!drawn) throw std::runtime_error("Graphviz cannot draw the graph as " + format);
     return picture;
 }
