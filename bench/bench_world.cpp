@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
     // The pairs compared are close in cost and the machine is shared: interleaved repetitions
     // let both of a pair meet the same load. Flags given on the command line come later and win.
     std::vector<char*> args{argv[0]};
-    std::string interleave = "--benchmark_enable_random_interleaving=true", repeat = "--benchmark_repetitions=7",
+    std::string interleave = "--benchmark_enable_random_interleaving=true", repeat = "--benchmark_repetitions=15",
                 aggregates = "--benchmark_report_aggregates_only=true";
     for (std::string* flag : {&interleave, &repeat, &aggregates}) args.push_back(flag->data());
     for (int i = 1; i < argc; ++i) args.push_back(argv[i]);
