@@ -213,12 +213,30 @@ TEST_F(MeshCombinesTest, NoChildrenFailAfterTheRootHasItsFilterRendererAndAnEmpt
     EXPECT_EQ(Merged(root).vertexCount(), 0);
 }
 
-TEST_F(MeshCombinesTest, AChildWithoutTextureCoordinatesFailsAtTheEndWithTheOthersLeftOff) {
-    Child("A", {0, 0, 0}, Solid(16, kRed), Triangle(kCorners));
-    Child("B", {1, 0, 0}, Solid(16, kBlue), Triangle({}));
-    Transform* root = Root();
-    EXPECT_THROW(MapHelper::MeshCombines(root, m_children), std::invalid_argument);  // 3 coordinates, 6 vertices
-    for (const Transform* child : m_children) EXPECT_FALSE(child->gameObject().activeSelf());
+TEST_F(MeshCombinesTest, CoordinatesThatDoNotMatchTheMergedVerticesFailAtTheEndWithWhatWasSwitchedOffLeftOff) {
+    struct Case {
+        const char* what;
+        int subMeshes;              // of child B
+        std::vector<glm::vec2> uv;  // of child B
+        bool bOff;
+    };
+    const Case cases[] = {
+        // 3 coordinates for 6 merged vertices.
+        {"a child without texture coordinates", 1, {}, true},
+        // No entry for B: 3 merged vertices for 6 coordinates, and B's object stays on.
+        {"a child without sub-meshes", 0, kCorners, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_children.clear();
+        Child("A", {0, 0, 0}, Solid(16, kRed), Triangle(kCorners));
+        auto mesh = Triangle(c.uv);
+        mesh->SetSubMeshCount(c.subMeshes);
+        Child("B", {1, 0, 0}, Solid(16, kBlue), mesh);
+        EXPECT_THROW(MapHelper::MeshCombines(Root(), m_children), std::invalid_argument);
+        EXPECT_FALSE(m_children[0]->gameObject().activeSelf());
+        EXPECT_EQ(m_children[1]->gameObject().activeSelf(), !c.bOff);
+    }
 }
 
 }  // namespace
