@@ -108,6 +108,13 @@ TEST_F(NavigationTestF, AnAgentPutElsewhereByHandGoesOnFromThere) {
     Frames(60 * 6);
     EXPECT_LT(Across(moved->transform().position(), {8, 0, 5}), 0.05f);
     EXPECT_LT(Across(first->transform().position(), {-8, 0, -8}), 0.05f);
+
+    // Warp puts it on the mesh at once, or refuses a place with no mesh near.
+    EXPECT_TRUE(moved->Warp({2, 0.5f, -6}));
+    EXPECT_LT(Across(moved->transform().position(), {2, 0, -6}), 1e-3f);
+    EXPECT_NEAR(moved->transform().position().y, 0.1f, 0.1f);
+    EXPECT_FALSE(moved->Warp({60, 0, 0}));
+    EXPECT_TRUE(moved->isOnNavMesh());
 }
 
 TEST_F(NavigationTestF, AStoppingDistanceStopsTheAgentShortOfTheEnd) {
