@@ -118,4 +118,25 @@ BENCHMARK(BM_IdleFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
+// A privacy text of 1 MB in a scroll view of 600 x 800 pixels, moved a line a frame: only the
+// lines in its window are rendered, so a frame costs what it shows. The first frame also lays
+// the whole text out.
+void BM_LongTextScrolled(benchmark::State& state) {
+    auto presenter = engine::SdlPresenter::Headless(kWidth, kHeight, 0);
+    engine::TextRun run;
+    for (int i = 0; run.text.size() < (std::size_t{1} << 20); ++i)
+        run.text += "第" + std::to_string(i) + "条：我们收集的信息仅用于提供服务，不会出售给任何第三方，也不会用于其他目的。\n";
+    run.fontSize = 24;
+    run.wrapWidth = 600;
+    float offset = 0;
+    for (auto _ : state) {
+        presenter->BeginFrame(engine::Color::White());
+        presenter->DrawText(run, {100, 100 - offset, 600, 1e7f}, engine::Color::Black(), engine::ClipRect{100, 100, 600, 800});
+        presenter->EndFrame();
+        offset += 30;
+    }
+    state.counters["lines_kept"] = static_cast<double>(presenter->texts().size());
+}
+BENCHMARK(BM_LongTextScrolled)->Unit(benchmark::kMillisecond);
+
 BENCHMARK_MAIN();

@@ -57,6 +57,16 @@ float TextY(const TextRun& run, const PixelRect& box, int height) {
     return box.y;
 }
 
+// Where a line starts in the block of `blockWidth` that the run's alignment lines it up in.
+int LineX(const TextRun& run, int blockWidth, int lineWidth) {
+    switch (run.align) {
+        case TextRun::Align::Left: return 0;
+        case TextRun::Align::Center: return (blockWidth - lineWidth) / 2;
+        case TextRun::Align::Right: return blockWidth - lineWidth;
+    }
+    return 0;
+}
+
 bool IsSoftware(SDL_Renderer* renderer) {
     SDL_RendererInfo info{};
     return SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
@@ -265,14 +275,33 @@ void SdlPresenter::DrawGeometry(const GeometryDraw& geometry, const Clip& clip) 
 void SdlPresenter::DrawText(const TextRun& run, const PixelRect& box, const Color& tint, const Clip& clip) {
     if (m_recording) Record({TextDraw{run, box}, tint, clip});
     if (run.text.empty() || tint.a <= 0.0f || !UseClip(clip)) return;
-    const TextCache::Block* block = m_texts.Find(run, m_frame);
-    if (!block || !block->texture) return;
+    const TextLayout* layout = m_texts.Layout(run, m_frame);
+    if (!layout || layout->lines.empty()) return;
     // Whole pixels keep the glyphs as crisp as they were rendered.
-    const float x = std::round(TextX(run, box, block->layoutWidth));
-    const float y = std::round(TextY(run, box, block->height));
-    const SDL_FRect dst{x, y, static_cast<float>(block->width), static_cast<float>(block->height)};
-    Tint(block->texture, tint);
-    SDL_RenderCopyF(m_renderer, block->texture, nullptr, &dst);
+    const float x = std::round(TextX(run, box, layout->width));
+    const float y = std::round(TextY(run, box, layout->height));
+    // Only the lines that reach into what can be seen (the drawing area, within the clip) are
+    // rendered and drawn: a long text in a scroll view costs the lines in its window.
+    float top = 0.0f, bottom = static_cast<float>(height());
+    if (clip) {
+        top = std::max(top, static_cast<float>(clip->y));
+        bottom = std::min(bottom, static_cast<float>(clip->y + clip->height));
+    }
+    const auto count = static_cast<int>(layout->lines.size());
+    const int step = std::max(1, layout->lineStep);
+    const int lineHeight = std::max(1, layout->height - (count - 1) * layout->lineStep);
+    const int first = std::clamp(static_cast<int>(std::floor((top - y - static_cast<float>(lineHeight)) / step)) + 1, 0, count);
+    const int last = std::clamp(static_cast<int>(std::ceil((bottom - y) / step)), 0, count);
+    for (int i = first; i < last; ++i) {
+        const TextLine& line = layout->lines[static_cast<std::size_t>(i)];
+        const TextCache::Line* raster = m_texts.Raster(run, line, m_frame);
+        if (!raster || !raster->texture) continue;
+        const SDL_FRect dst{x + static_cast<float>(LineX(run, layout->width, line.width)),
+                            y + static_cast<float>(i * layout->lineStep), static_cast<float>(raster->width),
+                            static_cast<float>(raster->height)};
+        Tint(raster->texture, tint);
+        SDL_RenderCopyF(m_renderer, raster->texture, nullptr, &dst);
+    }
 }
 
 void SdlPresenter::EndFrame() {

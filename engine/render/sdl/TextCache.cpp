@@ -3,8 +3,8 @@
 #include <functional>
 #include <stdexcept>
 
+#include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"
-#include "engine/render/TextLayout.h"
 #include "engine/render/sdl/FontFace.h"
 #include "engine/render/sdl/FontLibrary.h"
 #include "engine/render/sdl/SdlError.h"
@@ -29,34 +29,61 @@ std::size_t TextCache::RunHash::operator()(const TextRun& run) const {
     return seed;
 }
 
+std::size_t TextCache::LineHash::operator()(const LineKey& key) const {
+    std::size_t seed = std::hash<std::string>{}(key.text);
+    Mix(seed, std::hash<int>{}(key.pixelSize));
+    Mix(seed, static_cast<std::size_t>(key.style));
+    return seed;
+}
+
 TextCache::TextCache(SDL_Renderer* renderer, FontLibrary& fonts) : m_renderer(renderer), m_fonts(fonts) {}
 
 TextCache::~TextCache() = default;
 
-const TextCache::Block* TextCache::Find(const TextRun& run, long long frame) {
-    // The vertical placement happens at draw time; the pixels do not depend on it.
+const TextLayout* TextCache::Layout(const TextRun& run, long long frame) {
+    // The vertical placement happens at draw time; the lines do not depend on it.
     TextRun key = run;
     key.verticalAlign = TextRun::VerticalAlign::Top;
-    auto found = m_blocks.find(key);
-    if (found == m_blocks.end()) found = m_blocks.emplace(key, Make(key)).first;
+    auto found = m_layouts.find(key);
+    if (found == m_layouts.end()) found = m_layouts.emplace(key, MakeLayout(key)).first;
     found->second.lastUsed = frame;
-    return found->second.failed ? nullptr : &found->second.block;
+    return found->second.failed ? nullptr : &found->second.layout;
 }
 
-TextCache::Entry TextCache::Make(const TextRun& run) {
-    Entry entry;
+TextCache::LayoutEntry TextCache::MakeLayout(const TextRun& run) {
+    LayoutEntry entry;
     try {
         // Lines break as the measurer breaks them: in the regular face at the measured size.
         FontFace& measured = m_fonts.Face(run.fontSize, TextRun::Style::Normal);
         FontFace& drawn = m_fonts.Face(run.pixelSize(), run.style);
-        const TextLayout layout = TextLayout::Of(run, measured).MeasuredIn(run, drawn);
-        entry.block.layoutWidth = layout.width;
-        SurfacePtr pixels = TextRasterizer::Render(drawn, run, layout);
-        if (!pixels) return entry;
+        entry.layout = TextLayout::Of(run, measured).MeasuredIn(run, drawn);
+    } catch (const std::exception& e) {
+        Log::Error("cannot lay out the text " + Excerpt(run.text) + ": " + e.what());
+        entry.failed = true;
+    }
+    return entry;
+}
+
+const TextCache::Line* TextCache::Raster(const TextRun& run, const TextLine& line, long long frame) {
+    LineKey key{run.text.substr(line.begin, line.end - line.begin), run.pixelSize(), run.style};
+    auto found = m_lines.find(key);
+    if (found == m_lines.end()) {
+        LineEntry made = MakeLine(key);
+        found = m_lines.emplace(std::move(key), std::move(made)).first;
+    }
+    found->second.lastUsed = frame;
+    return found->second.failed ? nullptr : &found->second.line;
+}
+
+TextCache::LineEntry TextCache::MakeLine(const LineKey& key) {
+    LineEntry entry;
+    if (key.text.empty()) return entry;
+    try {
+        SurfacePtr pixels = TextRasterizer::RenderLine(m_fonts.Face(key.pixelSize, key.style), key.text);
         entry.owned.reset(SDL_CreateTextureFromSurface(m_renderer, pixels.get()));
-        if (!entry.owned) throw SdlError("cannot upload the text \"" + run.text + "\"");
+        if (!entry.owned) throw SdlError("cannot upload the text " + Excerpt(key.text));
         SDL_SetTextureBlendMode(entry.owned.get(), SDL_BLENDMODE_BLEND);
-        entry.block = {entry.owned.get(), pixels->w, pixels->h, layout.width};
+        entry.line = {entry.owned.get(), pixels->w, pixels->h};
     } catch (const std::exception& e) {
         Log::Error(e.what());
         entry.failed = true;
@@ -65,9 +92,14 @@ TextCache::Entry TextCache::Make(const TextRun& run) {
 }
 
 void TextCache::Sweep(long long frame) {
-    std::erase_if(m_blocks, [frame](const auto& item) { return frame - item.second.lastUsed > kIdleFrames; });
+    const auto idle = [frame](const auto& item) { return frame - item.second.lastUsed > kIdleFrames; };
+    std::erase_if(m_layouts, idle);
+    std::erase_if(m_lines, idle);
 }
 
-void TextCache::Clear() { m_blocks.clear(); }
+void TextCache::Clear() {
+    m_layouts.clear();
+    m_lines.clear();
+}
 
 }  // namespace engine

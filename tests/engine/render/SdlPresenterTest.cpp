@@ -205,6 +205,44 @@ TEST_F(SdlPresenterTest, ImagesAreKeptAtTheSizesTheyAreDrawnAt) {
     EXPECT_EQ(presenter->textures().rasterCount(), engine::TextureCache::kMaxRastersPerAsset);
 }
 
+// A text far longer than what shows of it, as a privacy text in its scroll view: only the lines
+// inside the drawing area and the clip are rendered, and they land where drawing the whole
+// block would put them.
+TEST_F(SdlPresenterTest, ALongTextRendersOnlyTheLinesItShowsWhereTheWholeBlockWouldPutThem) {
+    engine::TextRun few;
+    few.text = "一行\n二行\n三行";
+    few.fontSize = 20;
+    presenter->BeginFrame(Color::Black());
+    presenter->DrawText(few, {10, 10, 180, 90}, Color::White(), {});
+    presenter->EndFrame();
+    const engine::PixelImage whole = presenter->ReadPixels();
+
+    engine::TextRun many = few;
+    for (int i = 0; i < 5000; ++i) many.text += "\n第" + std::to_string(i) + "行";
+    const engine::ClipRect secondLine{0, 36, 200, 20};
+    const auto fresh = engine::SdlPresenter::Headless(200, 100);
+    for (int frame = 0; frame < 2; ++frame) {
+        fresh->BeginFrame(Color::Black());
+        fresh->DrawText(many, {10, 10, 180, 90}, Color::White(), secondLine);
+        fresh->EndFrame();
+    }
+    EXPECT_GE(fresh->texts().size(), 1u);
+    EXPECT_LE(fresh->texts().size(), 2u) << "lines outside the clip were rendered";
+    const engine::PixelImage clipped = fresh->ReadPixels();
+    int lit = 0, outside = 0, moved = 0;
+    for (int y = 0; y < clipped.height; ++y)
+        for (int x = 0; x < clipped.width; ++x) {
+            const bool inside = y >= secondLine.y && y < secondLine.y + secondLine.height;
+            const int shown = clipped.At(x, y).r;
+            outside += !inside && shown != 0;
+            lit += inside && shown > 128;
+            moved += inside && shown != whole.At(x, y).r;
+        }
+    EXPECT_GT(lit, 20);
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(moved, 0);
+}
+
 TEST_F(SdlPresenterTest, TextsUnusedForAWhileAreDropped) {
     engine::TextRun run;
     run.text = "一时";
