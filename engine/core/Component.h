@@ -65,6 +65,10 @@ protected:
 
 public:
     virtual void OnValidate() {}
+    // Whether its per-frame calls only follow what the rest of a frame changes (layout, fitting
+    // to content): a frame in which nothing else happens needs none of them, so the engine may
+    // count as idle while such components are live.
+    virtual bool FollowsChangesOnly() const { return false; }
 
 private:
     friend class GameObject;

@@ -157,7 +157,10 @@ void Engine::Tick(double seconds) {
 }
 
 double Engine::IdleFor() const {
-    const auto calls = [](const CallList& list) { return list.items.size() > list.holes; };
+    const auto calls = [](const CallList& list) {
+        return std::any_of(list.items.begin(), list.items.end(),
+                           [](const Component* c) { return c && !c->FollowsChangesOnly(); });
+    };
     if (calls(*m_update) || calls(*m_late) || calls(*m_fixed)) return 0.0;
     if (!m_startQueue.empty() || !m_frameWaits.empty() || !m_pollWaits.empty() || !m_destroyQueue.empty() ||
         !m_pendingLoads.empty() || AsyncOperation::AnyTracked() || HostMessages::AnyWaiting())

@@ -87,7 +87,8 @@ public:
     void DeliverMessage(const std::string& objectName, const std::string& method, const std::string& arg);
 
     // How long, in seconds of real time, the engine will have nothing to do if no input comes:
-    // 0 while anything runs every frame (a per-frame or physics call, a component to start, a
+    // 0 while anything runs every frame (a per-frame or physics call of a component that does
+    // not only follow changes, see Component::FollowsChangesOnly; a component to start, a
     // task waiting a frame or an operation, a message, a destruction or a scene load to come),
     // else the time to the next timed wait, delayed call or host event (game time counted at
     // the time scale); infinity when nothing waits at all. Drawing aside, which its own system

@@ -1,6 +1,7 @@
 #include "engine/player/Player.h"
 
 #include <SDL.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -315,6 +316,10 @@ int WithCoverage(const PlayerOptions& o, int status) {
 int RunPlayer(const std::vector<std::string>& args, const std::function<void()>& registerModule,
               const std::string& defaultAssets) {
     const auto launched = std::chrono::steady_clock::now();
+    // Pictures are large blocks made on the raster workers and freed on the drawing thread. With
+    // a fixed threshold each gets its own mapping and goes back to the system when freed; the
+    // allocator's moving threshold would put them in its heaps, which freeing does not shrink.
+    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
     // Outlives the session, so that errors of its last calls are shown too.
     const ErrorEcho echo;
     try {

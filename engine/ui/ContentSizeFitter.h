@@ -15,6 +15,7 @@ public:
     void SetVerticalFit(FitMode m) { m_verticalFit = m; }
 
     void Apply();
+    bool FollowsChangesOnly() const override { return true; }
 
 protected:
     void LateUpdate() override;

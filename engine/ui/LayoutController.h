@@ -9,6 +9,7 @@ namespace engine {
 class LayoutController : public Component {
 public:
     virtual void Apply() = 0;
+    bool FollowsChangesOnly() const override { return true; }
 
 protected:
     void OnEnable() override { Apply(); }

@@ -19,6 +19,8 @@ class Scrollbar;
 // moved moves the content. Clipping is a RectMask2D's job: put one on the viewport.
 class ScrollRect : public Component {
 public:
+    // It only keeps the content fitted and in bounds: it has no motion of its own.
+    bool FollowsChangesOnly() const override { return true; }
     RectTransform* content() const;
     void SetContent(RectTransform* content);
     // Its own RectTransform when unset.

@@ -49,6 +49,8 @@ public:
 
     // The per-frame step.
     void Update() override;
+    // With nothing in OnUpdate (or paused) a frame asks nothing of it.
+    bool FollowsChangesOnly() const override { return m_pause || OnUpdate.Empty(); }
 
 protected:
     // The start-up step, on the object's first frame.

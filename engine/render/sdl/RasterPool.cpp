@@ -1,7 +1,5 @@
 #include "engine/render/sdl/RasterPool.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -121,7 +119,15 @@ std::size_t RasterPool::readyBytes() const {
 }
 
 RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int height, RasterDiskCache* disk) {
+    bool fresh = false;
+    Raster raster = Decode(texture, width, height, disk, fresh);
+    if (fresh && disk) disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
+    return raster;
+}
+
+RasterPool::Raster RasterPool::Decode(const Texture& texture, int width, int height, RasterDiskCache* disk, bool& fresh) {
     Raster raster;
+    fresh = false;
     try {
         if (disk) {
             if (std::optional<RasterDiskCache::Pixels> known = disk->Read(texture.bytes(), width, height)) {
@@ -132,7 +138,7 @@ RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int heigh
         }
         raster.pixels = ImageDecoder::Decode(texture, width, height);
         raster.opaque = ImageDecoder::IsOpaque(raster.pixels.get());
-        if (disk) disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
+        fresh = true;
     } catch (const std::exception& e) {
         raster.pixels.reset();
         raster.error = e.what();
@@ -141,8 +147,6 @@ RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int heigh
 }
 
 void RasterPool::Work() {
-    // Behind the drawing thread when the cores are busy: what it needs now comes first.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
@@ -153,16 +157,31 @@ void RasterPool::Work() {
         // Taken by the drawing thread meanwhile, or forgotten.
         if (found == m_jobs.end() || found->second.state != State::Queued) continue;
         found->second.state = State::Running;
+        // The job holds the asset while it runs; once it is done the asset may go at any time.
         const Texture& texture = *found->second.texture;
         lock.unlock();
-        Raster raster = Make(texture, std::get<1>(key), std::get<2>(key), m_disk);
+        bool fresh = false;
+        Raster raster = Decode(texture, std::get<1>(key), std::get<2>(key), m_disk, fresh);
         raster.ahead = true;
+        // Copies for the disk, written once the raster is handed over, so nobody waits for it.
+        SurfacePtr forDisk;
+        std::vector<unsigned char> content;
+        if (fresh && m_disk) {
+            forDisk.reset(SDL_DuplicateSurface(raster.pixels.get()));
+            content = texture.bytes();
+        }
+        const bool opaque = raster.opaque;
         lock.lock();
         m_readyBytes += BytesOf(raster);
         found->second.raster = std::move(raster);
         found->second.state = State::Done;
         m_finished.push_back(key);
         m_done.notify_all();
+        if (!forDisk) continue;
+        lock.unlock();
+        m_disk->Write(content, std::get<1>(key), std::get<2>(key), forDisk.get(), opaque);
+        forDisk.reset();
+        lock.lock();
     }
 }
 

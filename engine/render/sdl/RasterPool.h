@@ -76,6 +76,8 @@ private:
     };
 
     void Work();
+    // Make without the write to disk; `fresh` says whether the pixels were decoded (not read).
+    static Raster Decode(const Texture& texture, int width, int height, RasterDiskCache* disk, bool& fresh);
 
     RasterDiskCache* m_disk;
     mutable std::mutex m_mutex;

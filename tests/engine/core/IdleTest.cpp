@@ -21,6 +21,14 @@ protected:
     void Update() override {}
 };
 
+class Following : public Component {
+public:
+    bool FollowsChangesOnly() const override { return true; }
+
+protected:
+    void LateUpdate() override {}
+};
+
 engine::Task WaitGame(float seconds) { co_await engine::WaitForSeconds{seconds}; }
 engine::Task WaitReal(float seconds) { co_await engine::WaitForSecondsRealtime{seconds}; }
 engine::Task EveryFrame() {
@@ -38,6 +46,8 @@ struct Case {
 const Case kCases[] = {
     {"nothing waits", [](engine::Engine&, Quiet&) {}, kNever},
     {"a per-frame call", [](engine::Engine&, Quiet& q) { q.gameObject().AddComponent<Ticking>(); }, 0.0},
+    {"a per-frame call that only follows changes",
+     [](engine::Engine&, Quiet& q) { q.gameObject().AddComponent<Following>(); }, kNever},
     {"a task waiting a frame", [](engine::Engine&, Quiet& q) { q.StartTask(EveryFrame()); }, 0.0},
     {"a game-time wait", [](engine::Engine&, Quiet& q) { q.StartTask(WaitGame(2.0f)); }, 2.0},
     {"a game-time wait at half speed",

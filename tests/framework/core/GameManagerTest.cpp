@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -203,6 +204,16 @@ TEST_F(GameManagerTest, HookListsAddRemoveAndStopAtAFailingHandler) {
     Frame();
     EXPECT_EQ(g_calls, (std::vector<std::string>{"a", "b"}));
     EXPECT_EQ(LastCaughtError(), "hook failed");
+}
+
+TEST_F(GameManagerTest, OnlyHooksToRunKeepTheFramesComing) {
+    GameManager* gm = StartedGameManager();
+    Frames(3, 0.05);
+    EXPECT_EQ(engine::Engine::Current().IdleFor(), std::numeric_limits<double>::infinity());
+    gm->OnUpdate.Add(Note("a"));
+    EXPECT_EQ(engine::Engine::Current().IdleFor(), 0.0);
+    gm->PauseGame();
+    EXPECT_EQ(engine::Engine::Current().IdleFor(), std::numeric_limits<double>::infinity());
 }
 
 engine::Task CountFrames(int* counter) {
