@@ -157,6 +157,19 @@ std::shared_ptr<Asset> ResourcesStore::Load(const AssetKind& kind, std::string_v
     return nullptr;
 }
 
+std::vector<fs::path> ResourcesStore::CandidateFiles(const AssetKind& kind, std::string_view resourcePath) const {
+    std::vector<fs::path> files;
+    if (!ResourcePath::IsValid(resourcePath)) return files;
+    for (const fs::path& folder : Folders())
+        for (const std::string& ending : kind.endings)
+            files.push_back(folder / ResourcePath::ToFileSystem(std::string(resourcePath) + ending));
+    return files;
+}
+
+void ResourcesStore::Evict(const AssetKind& kind, std::string_view resourcePath) {
+    m_cache.erase(CacheKey{kind.name, std::string(resourcePath)});
+}
+
 std::shared_ptr<Asset> ResourcesStore::LoadFile(const AssetKind& kind, const std::string& path, const fs::path& file,
                                                 const fs::path& canonicalFile) {
     const std::string what = Describe(kind, path, file);

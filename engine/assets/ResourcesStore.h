@@ -78,6 +78,13 @@ public:
     std::shared_ptr<AsyncOperation> UnloadUnusedAssets();
     std::size_t CachedCount() const { return m_cache.size(); }
 
+    // Every file that could give the asset, existing or not, in every folder: what a watch for
+    // changes to it looks at. None for an invalid path.
+    std::vector<std::filesystem::path> CandidateFiles(const AssetKind& kind, std::string_view resourcePath) const;
+    // Drops the cached asset, so that the next load reads its file again; holders keep theirs.
+    void Evict(const AssetKind& kind, std::string_view resourcePath);
+    const std::vector<std::filesystem::path>& overlays() const { return m_overlays; }
+
 private:
     friend class UnloadUnusedOperation;
     using CacheKey = std::pair<std::string, std::string>;  // kind name, resource path

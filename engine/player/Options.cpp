@@ -50,6 +50,8 @@ const char* PlayerUsage() {
            "                         auto-rotation or unknown (default: the window's shape)\n"
            "  --safe-area L,T,R,B    pixels a notch or system bar covers at each edge\n"
            "  --host NAME            host activity: none, recording or simulated\n"
+           "  --watch                reload the story (and what else the game watches) when its\n"
+           "                         file changes on disk\n"
            "  --coverage FILE        merge what the run reached into FILE (vesk story coverage\n"
            "                         reports it)\n"
            "  --ad-mode on|off       whether the simulated host turns ad mode on (default on)\n"
@@ -71,6 +73,8 @@ PlayerOptions ParsePlayerOptions(const std::vector<std::string>& args) {
             o.version = true;
         } else if (a == "--headless") {
             o.headless = true;
+        } else if (a == "--watch") {
+            o.watch = true;
         } else if (a == "--frame-time") {
             const std::string& v = value();
             o.frameTime = Number<double>(a, v);

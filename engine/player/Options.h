@@ -19,6 +19,7 @@ struct PlayerOptions {
     bool help = false;
     bool version = false;
     bool headless = false;
+    bool watch = false;  // reload changed assets that the game watches
     double frameTime = 1.0 / 60.0;  // fixed frame time of headless runs
     std::optional<std::string> script;
     std::vector<std::string> overlays;

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "engine/anim/AnimKinds.h"
+#include "engine/assets/AssetWatch.h"
 #include "engine/assets/ResourcesStore.h"
 #include "engine/assets/SceneDocuments.h"
 #include "engine/audio/AudioDevice.h"
@@ -164,6 +165,7 @@ struct Session {
     AudioSystem audio;
     PhysicsSystem physics;
     std::unique_ptr<CanvasRenderer> renderer;
+    std::unique_ptr<AssetWatch> watch;
     std::string startScene;  // empty: build index 0
 
     explicit Session(const PlayerOptions& o) : options(o) {}
@@ -198,6 +200,13 @@ struct Session {
         renderer = std::make_unique<CanvasRenderer>(*presenter);
         // Headless runs draw only when a screenshot asks for a frame.
         if (!options.headless) engine->AddSystem(renderer.get());
+        if (options.watch) {
+            // VESK_WATCH_POLL=1 compares the files on every frame instead of asking the system.
+            const char* poll = std::getenv("VESK_WATCH_POLL");
+            watch = std::make_unique<AssetWatch>(poll && *poll == '1' ? FileWatcher::Mode::Poll : FileWatcher::Mode::Notify);
+            engine->AddSystem(watch.get());
+            AssetWatch::SetCurrent(watch.get());
+        }
     }
 
     void LoadFirstScene() {
@@ -222,8 +231,10 @@ struct Session {
     }
 
     ~Session() {
+        AssetWatch::SetCurrent(nullptr);
         if (engine) {
             engine->RemoveSystem(renderer.get());
+            engine->RemoveSystem(watch.get());
             engine.reset();
         }
     }

@@ -4,11 +4,15 @@
 
 #include <algorithm>
 #include <charconv>
+#include <filesystem>
+#include <fstream>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <sstream>
 
+#include "engine/assets/ResourcePath.h"
+#include "engine/assets/ResourcesStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/ErrorBoundary.h"
 #include "engine/core/GameObject.h"
@@ -37,6 +41,8 @@
 
 namespace engine {
 namespace {
+
+namespace fs = std::filesystem;
 
 // A script line that cannot be carried out (a bad argument, an object that is not there).
 struct LineError : std::runtime_error {
@@ -124,6 +130,7 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
         {"load", {&ScriptRunner::Load, 1, 1, false}},
         {"key", {&ScriptRunner::Key, 1, 2, false}},
         {"back", {&ScriptRunner::Back, 0, 0, false}},
+        {"write-asset", {&ScriptRunner::WriteAsset, 2, 2, false}},
         {"repeat", {&ScriptRunner::Repeat, 2, SIZE_MAX, false}},
         {"expect-position", {&ScriptRunner::ExpectPosition, 5, 5, false}},
         {"expect-animator", {&ScriptRunner::ExpectAnimator, 3, 3, false}},
@@ -337,6 +344,26 @@ void ScriptRunner::Key(const ScriptLine& l) {
         if (how != "down" && how != "up") throw LineError("wants down or up, not " + Quote(how));
         Input::PostKey(name, how == "down");
     }
+    Frame();
+}
+
+void ScriptRunner::WriteAsset(const ScriptLine& l) {
+    // Only ever into an overlay: a script never changes the game's own assets.
+    const auto& overlays = ResourcesStore::Instance().overlays();
+    if (overlays.empty()) throw LineError("writes into the topmost overlay folder, and this run has none (--overlay)");
+    const std::string& file = l.args[0];
+    if (!ResourcePath::IsValid(file)) throw LineError(Quote(file) + " is no file path inside the resources store");
+    const fs::path source = fs::path(m_script.file).parent_path() / ResourcePath::ToFileSystem(l.args[1]);
+    std::ifstream in(source, std::ios::binary);
+    if (!in) throw LineError("cannot read " + Quote(source.string()));
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    // As an editor saves: a whole new file put in the old one's place.
+    const fs::path target = overlays.back() / ResourcePath::ToFileSystem(file);
+    const fs::path temp = target.string() + ".write-asset";
+    fs::create_directories(target.parent_path());
+    std::ofstream(temp, std::ios::binary | std::ios::trunc) << bytes.str();
+    fs::rename(temp, target);
     Frame();
 }
 

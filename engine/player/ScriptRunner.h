@@ -74,6 +74,7 @@ private:
     void Load(const ScriptLine& l);
     void Key(const ScriptLine& l);
     void Back(const ScriptLine& l);
+    void WriteAsset(const ScriptLine& l);
     // checks
     void Repeat(const ScriptLine& l);
     void ExpectPosition(const ScriptLine& l);

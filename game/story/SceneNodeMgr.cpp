@@ -2,11 +2,11 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-#include "engine/assets/ResourcesStore.h"
-#include "engine/assets/TextAsset.h"
 #include "framework/assets/TextSystem.h"
 #include "game/story/StoryCoverage.h"
+#include "game/story/StoryReloader.h"
 #include "game/story/PATH.h"
 
 std::mutex SceneNodeMgr::m_lock;
@@ -24,25 +24,32 @@ SceneNodeMgr* SceneNodeMgr::Instance() {
 }
 
 void SceneNodeMgr::InitData() {
+    StoryReloader::WatchStory();
     if (!m_sceneNodeFile) {
         m_sceneNodeFile = Vesk::Basic::TextSystem::ReadFromResourcesPath<SceneNodeFile>(PATH::PATH_FILE_SCENENODE);
         if (!m_sceneNodeFile) throw std::runtime_error("InitData() is error!");
-        // The text asset the read has just cached.
-        const std::string_view file = PATH::PATH_FILE_SCENENODE;
-        const auto text = engine::ResourcesStore::Instance().Load<engine::TextAsset>(file.substr(0, file.find('.')));
-        if (text) m_storyTag = StoryCoverage::Tag({reinterpret_cast<const char*>(text->bytes().data()), text->bytes().size()});
+        m_storyTag = StoryCoverage::TagOfStoryFile();
     }
     if (m_sceneNodeFile->SceneNodeList.empty()) throw std::runtime_error("InitData() is error!");
 }
 
 const SceneNode* SceneNodeMgr::GetSceneNode(int index, int mainCharacterNumber) const {
-    // A plain scan on every move: a story has a few hundred nodes at most.
-    if (m_sceneNodeFile) {
-        for (const std::unique_ptr<SceneNode>& node : m_sceneNodeFile->SceneNodeList)
-            if (node && node->Index == index && node->MainCharacterNumber == mainCharacterNumber) return node.get();
-    }
+    if (m_sceneNodeFile)
+        if (const SceneNode* node = Find(*m_sceneNodeFile, index, mainCharacterNumber)) return node;
     throw std::runtime_error("GetSceneNode() is error! index=" + std::to_string(index) +
                              "||mainCharacterNumber=" + std::to_string(mainCharacterNumber));
+}
+
+const SceneNode* SceneNodeMgr::Find(const SceneNodeFile& story, int index, int mainCharacterNumber) {
+    // A plain scan on every move: a story has a few hundred nodes at most.
+    for (const std::unique_ptr<SceneNode>& node : story.SceneNodeList)
+        if (node && node->Index == index && node->MainCharacterNumber == mainCharacterNumber) return node.get();
+    return nullptr;
+}
+
+std::unique_ptr<SceneNodeFile> SceneNodeMgr::Replace(std::unique_ptr<SceneNodeFile> story, std::string tag) {
+    m_storyTag = std::move(tag);
+    return std::exchange(m_sceneNodeFile, std::move(story));
 }
 
 namespace story_detail {

@@ -35,6 +35,12 @@ public:
     // Names the story as read (see StoryCoverage::Tag); "" before it is read.
     const std::string& StoryTag() const { return m_storyTag; }
 
+    // The first node of `story` keyed (index, mainCharacterNumber), or none.
+    static const SceneNode* Find(const SceneNodeFile& story, int index, int mainCharacterNumber);
+    // Puts a story read again in the place of the loaded one, which is given back: its nodes
+    // live on for as long as whoever still points at them needs to move over.
+    std::unique_ptr<SceneNodeFile> Replace(std::unique_ptr<SceneNodeFile> story, std::string tag);
+
 private:
     friend void story_detail::ResetSceneNodeMgr();
 

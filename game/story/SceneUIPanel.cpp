@@ -92,8 +92,27 @@ SceneUIPanel::SceneUIPanel(const std::string& path, Vesk::Basic::UIPaneLLayerTyp
 
 // --- set-up --------------------------------------------------------------------------------
 
+SceneUIPanel* SceneUIPanel::Live() {
+    const std::shared_ptr<UIPanel> live = s_live.lock();
+    auto* panel = static_cast<SceneUIPanel*>(live.get());
+    // Its objects go with its scene before the panel itself does.
+    if (!panel || !panel->m_rectTran) return nullptr;
+    return panel;
+}
+
+void SceneUIPanel::Rebind(StoryRules::History history, const SceneNode* current) {
+    LinkedList = std::move(history);
+    CurSceneNode = current;
+    if (!current || LinkedList.empty() || LinkedList.back() != current) return;
+    // Opened again, it joins the history again.
+    LinkedList.pop_back();
+    CurSceneNode = nullptr;
+    SetSceneNodeData(current);
+}
+
 void SceneUIPanel::InitData() {
     UIPanel::InitData();
+    s_live = weak_from_this();
     GameObject* root = &m_rectTran->gameObject();
 
     m_sceneStartNodeTrans = RequiredChild(root, "SceneStartNode-BackgroundBlack");
@@ -249,15 +268,16 @@ void SceneUIPanel::ShowStartView(const SceneStartNode& node) {
     const int paidIndex = node.SelectToIndexs[0], paidLine = node.SelectToMainCharacterNumbers[0];
     const int freeIndex = node.SelectToIndexs[1], freeLine = node.SelectToMainCharacterNumbers[1];
     Wire(start, "Button1", [ad](SceneUIPanel&) { SetActive(ad.get(), true); });
-    const SceneNode* from = &node;
-    Wire(start, "Button2", [from, freeIndex, freeLine](SceneUIPanel& p) {
-        StoryCoverage::Took(*from, 2, ChoiceWay::Normal);
+    // Keys, not the node: a story read again (--watch) replaces the nodes.
+    const int index = node.Index, line = node.MainCharacterNumber;
+    Wire(start, "Button2", [index, line, freeIndex, freeLine](SceneUIPanel& p) {
+        StoryCoverage::Took(index, line, 2, ChoiceWay::Normal);
         p.OpenNode(freeIndex, freeLine);
     });
     // The offer stays shown until the next start view hides it.
-    Wire(start, "Image-Ad/Button-Ok", [from, paidIndex, paidLine](SceneUIPanel& p) {
-        MyAction<> success(p.Action([from, paidIndex, paidLine](SceneUIPanel& q) {
-            StoryCoverage::Took(*from, 1, ChoiceWay::Normal);
+    Wire(start, "Image-Ad/Button-Ok", [index, line, paidIndex, paidLine](SceneUIPanel& p) {
+        MyAction<> success(p.Action([index, line, paidIndex, paidLine](SceneUIPanel& q) {
+            StoryCoverage::Took(index, line, 1, ChoiceWay::Normal);
             q.OpenNode(paidIndex, paidLine);
         }));
         RequireAdEmpty("Image-Ad/Button-Ok").ShowRewardPanel("", std::move(success), nullptr);
@@ -391,11 +411,11 @@ bool SceneUIPanel::WireChoice(const SceneCharacterNode& node, const StoryRules::
 
     const int line = node.MainCharacterNumber;
     const bool byHistory = offer.byHistory;
-    const SceneNode* from = &node;
-    button->onClick().AddListener(Action([from, k, choice, music, line, byHistory](SceneUIPanel& p) {
+    const int index = node.Index;
+    button->onClick().AddListener(Action([index, k, choice, music, line, byHistory](SceneUIPanel& p) {
         AudioSystem2D::PlayShot(music);
         const StoryRules::Target target = StoryRules::Take(*choice, byHistory);
-        StoryCoverage::Took(*from, k + 1, target.way);
+        StoryCoverage::Took(index, line, k + 1, target.way);
         p.OpenNode(target.index, line);
     }));
     return true;

@@ -53,6 +53,14 @@ public:
     // "SetSceneNodeData() is error!" after joining the history, leaving the view as it was.
     void SetSceneNodeData(const SceneNode* sceneNode);
 
+    // The panel of the story scene while it lives.
+    static SceneUIPanel* Live();
+
+    // Moves over to the nodes of a story read again: the same history and current node, found
+    // by key in the new story. When the current node ends the history (the story is being
+    // played) its view opens afresh, replayed from its start.
+    void Rebind(StoryRules::History history, const SceneNode* current);
+
     // The node on screen; none until the first is opened. Leaving the panel keeps it.
     const SceneNode* CurSceneNode = nullptr;
     // Every node opened since the last clearing, oldest first, repeats included.
@@ -102,6 +110,8 @@ private:
     // Made once and awaited for every code unit and every line.
     engine::WaitForSeconds waitDialog{0.1f};
     engine::WaitForSeconds waitDialog2{0.5f};
+
+    static inline std::weak_ptr<Vesk::Basic::UIPanel> s_live;
 
     engine::TaskHandle m_sequence;
     // Stops an ending's music; one value, made on the first ending and reused.

@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "engine/assets/ResourcesStore.h"
+#include "engine/assets/TextAsset.h"
 #include "engine/core/Coverage.h"
 #include "game/story/SceneNode.h"
+#include "game/story/PATH.h"
 #include "game/story/SceneNodeMgr.h"
 
 std::string StoryCoverage::Tag(std::string_view storyBytes) {
@@ -17,6 +20,13 @@ std::string StoryCoverage::Tag(std::string_view storyBytes) {
     char hex[17];
     std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
     return std::string("story ") + hex;
+}
+
+std::string StoryCoverage::TagOfStoryFile() {
+    const std::string_view file = PATH::PATH_FILE_SCENENODE;
+    const auto text = engine::ResourcesStore::Instance().Load<engine::TextAsset>(file.substr(0, file.find('.')));
+    if (!text) return "";
+    return Tag({reinterpret_cast<const char*>(text->bytes().data()), text->bytes().size()});
 }
 
 std::string StoryCoverage::NodeFact(const std::string& tag, int index, int line) {
@@ -42,8 +52,7 @@ void StoryCoverage::Opened(const SceneNode& node) {
     engine::Coverage::Mark(NodeFact(SceneNodeMgr::Instance()->StoryTag(), node.Index, node.MainCharacterNumber));
 }
 
-void StoryCoverage::Took(const SceneNode& from, std::size_t choice, ChoiceWay way) {
+void StoryCoverage::Took(int index, int line, std::size_t choice, ChoiceWay way) {
     if (!engine::Coverage::Recording()) return;
-    engine::Coverage::Mark(
-        ChoiceFact(SceneNodeMgr::Instance()->StoryTag(), from.Index, from.MainCharacterNumber, choice, way));
+    engine::Coverage::Mark(ChoiceFact(SceneNodeMgr::Instance()->StoryTag(), index, line, choice, way));
 }

@@ -10,6 +10,9 @@
 # A script may also play on test assets laid over the game's:
 #   #! overlay DIR       DIR/Resources shadows the resources store; DIR is relative to the
 #                        project root (any number, the later above the earlier)
+#   #! overlay-copy DIR  the same with a fresh copy of DIR, which the script may change
+#                        (write-asset writes into the topmost overlay)
+#   #! watch             the run reloads changed assets (--watch)
 set -uo pipefail
 vesk="$1" assets="$2" script="$3"
 coverage=()
@@ -20,13 +23,21 @@ data="$(mktemp -d)"
 trap 'rm -rf "$data"' EXIT
 
 overlays=()
-while IFS= read -r dir; do
+copies=0
+while IFS=' ' read -r how dir; do
   if [ ! -d "$root/$dir/Resources" ]; then
     echo "run.sh: $script names the overlay $dir, which has no Resources folder under $root" >&2
     exit 1
   fi
-  overlays+=(--overlay "$root/$dir")
-done < <(sed -n 's/^#! overlay \(.*\)$/\1/p' "$script")
+  if [ "$how" = "overlay-copy" ]; then
+    copies=$((copies + 1))
+    cp -r "$root/$dir" "$data/overlay-$copies"
+    overlays+=(--overlay "$data/overlay-$copies")
+  else
+    overlays+=(--overlay "$root/$dir")
+  fi
+done < <(sed -n 's/^#! \(overlay\(-copy\)\{0,1\}\) \(.*\)$/\1 \3/p' "$script")
+if grep -q '^#! watch$' "$script"; then extra+=(--watch); fi
 
 want_exit="$(sed -n 's/^#! exit \(.*\)$/\1/p' "$script" | head -n 1)"
 want_exit="${want_exit:-0}"
