@@ -4,13 +4,7 @@
 // the parse; each benchmark reports its peak heap as a multiple of the document's size.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <iostream>
-#include <map>
-#include <new>
 #include <string>
 
 #include <pugixml.hpp>
@@ -19,43 +13,14 @@
 #include "framework/assets/XmlSerializer.h"
 #include "tests/framework/documents/StoryShapedDocument.h"
 
+#include "CountingHeap.h"
+#include "RatioReporter.h"
+
 namespace {
-
-// Heap in use, counted through operator new and pugixml's allocation functions alike.
-struct HeapCount {
-    std::size_t live = 0;
-    std::size_t peak = 0;
-};
-HeapCount g_heap;
-
-void* Counted(std::size_t size) {
-    auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
-    if (!block) return nullptr;
-    *block = size;
-    g_heap.live += size;
-    g_heap.peak = std::max(g_heap.peak, g_heap.live);
-    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
-}
-
-void Uncounted(void* p) {
-    if (!p) return;
-    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - sizeof(std::max_align_t));
-    g_heap.live -= *block;
-    std::free(block);
-}
 
 const std::string& StoryText() {
     static const std::string text = Vesk::Basic::XmlSerializer::Write(story_shape::MakeStory(100'000));
     return text;
-}
-
-// Peak heap above what was in use before, over one run of `work`.
-template <class F>
-std::size_t PeakOf(F&& work) {
-    const std::size_t before = g_heap.live;
-    g_heap.peak = before;
-    work();
-    return g_heap.peak - before;
 }
 
 void ReportSize(benchmark::State& state, std::size_t peak) {
@@ -73,7 +38,7 @@ void BM_PugixmlParse(benchmark::State& state) {
         if (!result) state.SkipWithError(result.description());
         benchmark::DoNotOptimize(doc.first_child());
     }
-    ReportSize(state, PeakOf([&] {
+    ReportSize(state, bench_support::PeakOf([&] {
                    pugi::xml_document doc;
                    doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
                }));
@@ -98,7 +63,7 @@ void BM_PugixmlParseAndVisit(benchmark::State& state) {
         if (!result) state.SkipWithError(result.description());
         benchmark::DoNotOptimize(Visit(doc.document_element()));
     }
-    ReportSize(state, PeakOf([&] {
+    ReportSize(state, bench_support::PeakOf([&] {
                    pugi::xml_document doc;
                    doc.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
                }));
@@ -113,7 +78,7 @@ void BM_WellFormedCheck(benchmark::State& state) {
         if (fault) state.SkipWithError(fault->problem.c_str());
         benchmark::DoNotOptimize(fault);
     }
-    ReportSize(state, PeakOf([&] { benchmark::DoNotOptimize(engine::XmlWellFormed::Check(text)); }));
+    ReportSize(state, bench_support::PeakOf([&] { benchmark::DoNotOptimize(engine::XmlWellFormed::Check(text)); }));
 }
 BENCHMARK(BM_WellFormedCheck)->Unit(benchmark::kMillisecond);
 
@@ -130,53 +95,21 @@ void BM_ReadStory(benchmark::State& state) {
         state.ResumeTiming();
     }
     if (nodes != 100'000) state.SkipWithError("the story did not read back whole");
-    ReportSize(state, PeakOf([&] { benchmark::DoNotOptimize(Vesk::Basic::XmlSerializer::Read<story_shape::SceneNodeFile>(text)); }));
+    ReportSize(state, bench_support::PeakOf([&] { benchmark::DoNotOptimize(Vesk::Basic::XmlSerializer::Read<story_shape::SceneNodeFile>(text)); }));
 }
 BENCHMARK(BM_ReadStory)->Unit(benchmark::kMillisecond);
 
-// Prints the ratios once both benchmarks have run.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        // With repetitions the median stands for the benchmark.
-        for (const Run& run : runs) {
-            if (run.error_occurred) continue;
-            const bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
-            if (run.run_type == Run::RT_Iteration || median) m_time[run.run_name.function_name] = run.GetAdjustedRealTime();
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    void Finalize() override {
-        ConsoleReporter::Finalize();
-        const auto parse = m_time.find("BM_PugixmlParse");
-        const auto visit = m_time.find("BM_PugixmlParseAndVisit");
-        const auto read = m_time.find("BM_ReadStory");
-        if (parse == m_time.end() || read == m_time.end()) return;
-        std::printf("story read time / pugixml parse time: %.2f\n", read->second / parse->second);
-        if (visit != m_time.end())
-            std::printf("pugixml parse and visit time / pugixml parse time: %.2f\n", visit->second / parse->second);
-        if (const auto check = m_time.find("BM_WellFormedCheck"); check != m_time.end())
-            std::printf("well-formedness check time / pugixml parse time: %.2f\n", check->second / parse->second);
-    }
-
-private:
-    std::map<std::string, double> m_time;
-};
-
 }  // namespace
 
-void* operator new(std::size_t size) {
-    if (void* p = Counted(size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { Uncounted(p); }
-void operator delete(void* p, std::size_t) noexcept { Uncounted(p); }
-
 int main(int argc, char** argv) {
-    pugi::set_memory_management_functions(Counted, Uncounted);
+    bench_support::CountPugixmlHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
+    bench_support::RatioReporter reporter({
+        {"BM_ReadStory", "BM_PugixmlParse", "story read time / pugixml parse time"},
+        {"BM_PugixmlParseAndVisit", "BM_PugixmlParse", "pugixml parse and visit time / pugixml parse time"},
+        {"BM_WellFormedCheck", "BM_PugixmlParse", "well-formedness check time / pugixml parse time"},
+    });
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

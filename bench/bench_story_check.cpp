@@ -3,9 +3,6 @@
 // as often as in the shipped story). Time and peak heap per node should not grow with the size.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdlib>
-#include <new>
 #include <string>
 
 #include <pugixml.hpp>
@@ -14,33 +11,11 @@
 #include "game/storytools/StoryDocument.h"
 #include "tests/game/storytools/StoryText.h"
 
+#include "CountingHeap.h"
+
 namespace {
 
 using namespace storytools_test;
-
-// Heap in use, counted through operator new and pugixml's allocation functions alike.
-struct HeapCount {
-    std::size_t live = 0;
-    std::size_t peak = 0;
-};
-HeapCount g_heap;
-
-// Kept out of line, so the compiler does not pair the malloc and free here with new and delete.
-[[gnu::noinline]] void* Counted(std::size_t size) {
-    auto* block = static_cast<std::size_t*>(std::malloc(size + sizeof(std::max_align_t)));
-    if (!block) return nullptr;
-    *block = size;
-    g_heap.live += size;
-    g_heap.peak = std::max(g_heap.peak, g_heap.live);
-    return reinterpret_cast<char*>(block) + sizeof(std::max_align_t);
-}
-
-[[gnu::noinline]] void Uncounted(void* p) {
-    if (!p) return;
-    auto* block = reinterpret_cast<std::size_t*>(static_cast<char*>(p) - sizeof(std::max_align_t));
-    g_heap.live -= *block;
-    std::free(block);
-}
 
 class EveryAsset : public StoryAssets {
 public:
@@ -81,14 +56,11 @@ void BM_StoryCheck(benchmark::State& state) {
     std::size_t problems = 0;
     std::size_t peak = 0;
     for (auto _ : state) {
-        const std::size_t before = g_heap.live;
-        g_heap.peak = before;
-        {
+        peak = bench_support::PeakOf([&] {
             const StoryDocument document = StoryDocument::FromText(text, "story.xml");
             const StoryChecker checker(document, EveryAsset(), 4);
             problems = checker.problems().size();
-        }
-        peak = g_heap.peak - before;
+        });
     }
     if (problems != 0) state.SkipWithError("the generated story has problems");
     state.counters["file_MB"] = static_cast<double>(text.size()) / 1e6;
@@ -100,15 +72,8 @@ BENCHMARK(BM_StoryCheck)->Arg(100'001)->Arg(300'001)->Arg(1'000'001)->Unit(bench
 
 }  // namespace
 
-void* operator new(std::size_t size) {
-    if (void* p = Counted(size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { Uncounted(p); }
-void operator delete(void* p, std::size_t) noexcept { Uncounted(p); }
-
 int main(int argc, char** argv) {
-    pugi::set_memory_management_functions(Counted, Uncounted);
+    bench_support::CountPugixmlHeap();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     benchmark::RunSpecifiedBenchmarks();
