@@ -35,25 +35,36 @@ void CallInto(Component& c, const char* what, F&& fn) {
 
 }  // namespace
 
-// A per-frame call list. Removal leaves a hole that is squeezed out between runs, so the list
-// can change while it is being walked.
+// A per-frame call list. It can change while it is being walked: removal leaves a hole, and
+// what joins during a walk waits beside the list until the walk ends (it is called from the
+// next frame on), so the walk reads the list through one pointer that no addition can move.
+// Holes are squeezed out between walks.
 struct Engine::CallList {
     explicit CallList(std::uint32_t Component::*slot) : index(slot) {}
     std::vector<Component*> items;
+    std::vector<Component*> joining;  // added during a walk; positions count on from items
     std::uint32_t Component::*index;
     std::size_t holes = 0;
+    bool walking = false;
 
     void Add(Component& c) {
         if (c.*index != UINT32_MAX) return;
-        c.*index = static_cast<std::uint32_t>(items.size());
-        items.push_back(&c);
+        c.*index = static_cast<std::uint32_t>(items.size() + joining.size());
+        (walking ? joining : items).push_back(&c);
     }
     void Remove(Component& c) {
         const std::uint32_t i = c.*index;
         if (i == UINT32_MAX) return;
-        items[i] = nullptr;
+        (i < items.size() ? items[i] : joining[i - items.size()]) = nullptr;
         c.*index = UINT32_MAX;
         ++holes;
+    }
+    // Ends a walk: the components that joined during it take their places at the end.
+    void EndWalk() {
+        walking = false;
+        items.insert(items.end(), joining.begin(), joining.end());
+        joining.clear();
+        Compact();
     }
     void Compact() {
         if (holes == 0) return;
@@ -82,6 +93,12 @@ struct Engine::InvokeRecord {
     std::function<void()> call;
     double due = 0;
     std::uint64_t seq = 0;
+
+    // Orders the heap of delayed calls: the soonest due on top, calls due together in the
+    // order they were asked for.
+    static bool DueAfter(const InvokeRecord& a, const InvokeRecord& b) {
+        return a.due != b.due ? a.due > b.due : a.seq > b.seq;
+    }
 };
 
 Engine::Engine()
@@ -172,7 +189,7 @@ double Engine::IdleFor() const {
     double idle = Host::Current().NextDue() - m_clock.unscaledTime;
     if (!m_gameTimeWaits.empty()) idle = std::min(idle, inGameTime(m_gameTimeWaits.top().until));
     if (!m_unscaledWaits.empty()) idle = std::min(idle, m_unscaledWaits.top().until - m_clock.unscaledTime);
-    for (const InvokeRecord& r : m_invokes) idle = std::min(idle, inGameTime(r.due));
+    if (!m_invokes.empty()) idle = std::min(idle, inGameTime(m_invokes.front().due));
     return std::max(idle, 0.0);
 }
 
@@ -246,23 +263,24 @@ void Engine::RunPhysics() {
 template <void (Component::*Call)()>
 void Engine::RunList(CallList& list) {
     list.Compact();
-    const std::size_t n = list.items.size();
+    list.walking = true;
+    Component* const* it = list.items.data();
+    Component* const* const end = it + list.items.size();
     // One guard around the whole walk keeps the per-call cost at a plain virtual call; a call
     // that throws is recorded and the walk goes on with the next component.
-    std::size_t i = 0;
-    while (i < n) {
+    while (it != end) {
         try {
-            for (; i < n; ++i)
-                if (Component* c = list.items[i]) (c->*Call)();
+            for (; it != end; ++it)
+                if (Component* c = *it) (c->*Call)();
         } catch (const std::exception& e) {
-            RecordFrameCallError(list.items[i], e.what());
-            ++i;
+            RecordFrameCallError(*it, e.what());
+            ++it;
         } catch (...) {
-            RecordFrameCallError(list.items[i], "unknown exception");
-            ++i;
+            RecordFrameCallError(*it, "unknown exception");
+            ++it;
         }
     }
-    list.Compact();
+    list.EndWalk();
 }
 
 void Engine::RecordFrameCallError(const Component* c, const char* message) {
@@ -638,6 +656,7 @@ void Engine::Invoke(Component& host, std::function<void()> call, float seconds) 
     r.due = m_clock.time + seconds;
     r.seq = m_nextInvokeSeq++;
     m_invokes.push_back(std::move(r));
+    std::push_heap(m_invokes.begin(), m_invokes.end(), InvokeRecord::DueAfter);
     ++host.m_invokeCount;
 }
 
@@ -646,20 +665,20 @@ void Engine::CancelInvokes(Component& host) {
     m_invokes.erase(std::remove_if(m_invokes.begin(), m_invokes.end(),
                                    [&](const InvokeRecord& r) { return r.hostAddress == &host; }),
                     m_invokes.end());
+    std::make_heap(m_invokes.begin(), m_invokes.end(), InvokeRecord::DueAfter);
     host.m_invokeCount = 0;
 }
 
 bool Engine::IsInvoking(const Component& host) const { return host.m_invokeCount > 0; }
 
 void Engine::RunInvokes() {
+    // Taken off the heap in the order they are due; calls they ask for wait at least a frame.
     std::vector<InvokeRecord> due;
-    auto keep = std::partition(m_invokes.begin(), m_invokes.end(),
-                               [&](const InvokeRecord& r) { return m_clock.time + kClockSlack < r.due; });
-    std::move(keep, m_invokes.end(), std::back_inserter(due));
-    m_invokes.erase(keep, m_invokes.end());
-    std::sort(due.begin(), due.end(), [](const InvokeRecord& a, const InvokeRecord& b) {
-        return a.due != b.due ? a.due < b.due : a.seq < b.seq;
-    });
+    while (!m_invokes.empty() && m_invokes.front().due <= m_clock.time + kClockSlack) {
+        std::pop_heap(m_invokes.begin(), m_invokes.end(), InvokeRecord::DueAfter);
+        due.push_back(std::move(m_invokes.back()));
+        m_invokes.pop_back();
+    }
     for (InvokeRecord& r : due) {
         Component* c = r.host.get();
         if (!c) continue;

@@ -159,7 +159,7 @@ private:
     TimeHeap m_gameTimeWaits, m_unscaledWaits;
     std::vector<FrameWait> m_frameWaits;
     std::vector<std::uint64_t> m_pollWaits;
-    std::vector<InvokeRecord> m_invokes;
+    std::vector<InvokeRecord> m_invokes;  // a heap, the soonest due on top
     std::uint64_t m_nextInvokeSeq = 1;
 
     struct PendingLoad {

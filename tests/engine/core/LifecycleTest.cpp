@@ -108,6 +108,39 @@ TEST_F(LifecycleTest, ComponentMadeDuringUpdateStartsOnTheNextFrameNotInsideTheC
     EXPECT_EQ(Take(), (Events{"late.Start", "s.Update", "late.Update"}));
 }
 
+TEST_F(LifecycleTest, ChangesDuringTheUpdateWalkStopCallsAtOnceAndAddThemFromTheNextFrame) {
+    GameObject* go = GameObject::Create("A");
+    Probe* p[5];
+    for (int i = 0; i < 5; ++i) p[i] = go->AddComponent<Probe>(std::string(1, static_cast<char>('a' + i)));
+    Frame();
+    p[3]->SetEnabled(false);
+    p[4]->SetEnabled(false);
+    Take();
+
+    // a stops c, which has not had its turn, and brings back d and e; b stops e again.
+    p[0]->onUpdate = [&] {
+        p[2]->SetEnabled(false);
+        p[3]->SetEnabled(true);
+        p[4]->SetEnabled(true);
+    };
+    p[1]->onUpdate = [&] { p[4]->SetEnabled(false); };
+    Frame();
+    EXPECT_EQ(Take(), (Events{"a.Update", "c.OnDisable", "d.OnEnable", "e.OnEnable", "b.Update", "e.OnDisable"}));
+
+    // d joined at the end and can be stopped there; c, back, queues up behind it.
+    p[0]->onUpdate = [&] { p[3]->SetEnabled(false); };
+    p[1]->onUpdate = nullptr;
+    p[2]->SetEnabled(true);
+    Frame();
+    EXPECT_EQ(Take(), (Events{"c.OnEnable", "a.Update", "d.OnDisable", "b.Update", "c.Update"}));
+    p[0]->onUpdate = nullptr;
+    p[3]->SetEnabled(true);
+    p[4]->SetEnabled(true);
+    Take();
+    Frame();
+    EXPECT_EQ(Take(), (Events{"a.Update", "b.Update", "c.Update", "d.Update", "e.Update"}));
+}
+
 TEST_F(LifecycleTest, DisabledComponentGetsNoUpdateAndAwakeStillRuns) {
     GameObject* go = GameObject::Create("A");
     go->SetActive(false);

@@ -210,6 +210,30 @@ TEST_F(TaskTest, DelayedCallsByMemberAndByNameFollowGameTime) {
     EXPECT_FALSE(d->IsInvoking());
 }
 
+TEST_F(TaskTest, DelayedCallsRunInTheOrderTheyAreDueThenInTheOrderAsked) {
+    auto* d = GameObject::Create("D")->AddComponent<Delayed>();
+    auto* other = GameObject::Create("Other")->AddComponent<Delayed>();
+    std::string order;
+    const auto mark = [&](char c) { return [&order, c] { order += c; }; };
+    d->Invoke(mark('d'), 0.3f);
+    other->Invoke(mark('x'), 0.1f);
+    d->Invoke(mark('a'), 0.1f);
+    other->Invoke(mark('y'), 0.2f);
+    d->Invoke(mark('e'), 0.3f);
+    d->Invoke(mark('b'), 0.1f);
+    d->Invoke([&] {
+        order += 'c';
+        d->Invoke(mark('f'), 0.0f);  // asked for while the due calls run: waits for the next frame
+    }, 0.2f);
+    other->CancelInvoke();
+    Frame(0.3);
+    EXPECT_EQ(order, "abcde");
+    Frame();
+    EXPECT_EQ(order, "abcdef");
+    EXPECT_FALSE(d->IsInvoking());
+    EXPECT_FALSE(other->IsInvoking());
+}
+
 TEST_F(TaskTest, DelayedCallsGoWithTheirComponent) {
     auto* d = GameObject::Create("D")->AddComponent<Delayed>();
     d->Invoke([d] { d->Ring(); }, 0.1f);
