@@ -1,11 +1,13 @@
-// Frame overhead of the engine core: per-frame calls and waiting tasks against a plain loop
-// of virtual calls, and the memory an empty object costs.
+// Frame overhead of the engine core: per-frame calls and waiting tasks against plain loops
+// over as many items, and the memory an empty object costs. The ratios of the frame to the
+// loops are printed at the end.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
 #include <memory>
 #include <vector>
 
+#include "RatioReporter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Task.h"
@@ -21,6 +23,9 @@ struct Counter : Base {
     void Tick() override { ++n; }
 };
 
+// Counter being the only kind of Base here, GCC resolves these calls and inlines them: the
+// loop compiles to an increment per item, with no call at all. It is kept as the floor the
+// frame was first measured against.
 void BM_PlainVirtualLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<Base>> items;
     for (int i = 0; i < 10000; ++i) items.push_back(std::make_unique<Counter>());
@@ -29,6 +34,36 @@ void BM_PlainVirtualLoop(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_PlainVirtualLoop);
+
+// The same loop over a hierarchy of two kinds, one picked at run time, so the compiler cannot
+// know the callee and each item costs a call through the vtable, as a per-frame call of the
+// engine does. (Its own hierarchy: a second kind of Base would take the inlining away from
+// the loop above.)
+struct Callee {
+    virtual ~Callee() = default;
+    virtual void Tick() = 0;
+};
+struct CallCounter : Callee {
+    int n = 0;
+    void Tick() override { ++n; }
+};
+struct CallDoubler : Callee {
+    int n = 0;
+    void Tick() override { n += 2; }
+};
+
+void BM_VirtualCallLoop(benchmark::State& state) {
+    bool doubling = false;
+    benchmark::DoNotOptimize(doubling);
+    std::vector<std::unique_ptr<Callee>> items;
+    for (int i = 0; i < 10000; ++i)
+        items.push_back(doubling ? std::unique_ptr<Callee>(std::make_unique<CallDoubler>())
+                                 : std::make_unique<CallCounter>());
+    for (auto _ : state)
+        for (auto& item : items) item->Tick();
+    state.SetItemsProcessed(state.iterations() * 10000);
+}
+BENCHMARK(BM_VirtualCallLoop);
 
 class Ticker : public engine::Component {
 public:
@@ -74,4 +109,14 @@ void BM_EmptyObjectBytes(benchmark::State& state) {
 BENCHMARK(BM_EmptyObjectBytes)->Iterations(1);
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    bench_support::RatioReporter reporter({
+        {"BM_EngineFrame", "BM_PlainVirtualLoop", "engine frame time / plain loop time (calls inlined)"},
+        {"BM_EngineFrame", "BM_VirtualCallLoop", "engine frame time / virtual-call loop time"},
+    });
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
