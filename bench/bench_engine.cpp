@@ -23,14 +23,20 @@ struct Counter : Base {
     void Tick() override { ++n; }
 };
 
+// Each benchmark's pass is out of line, so that tools/bench-instructions.sh can count the
+// instructions of one.
+
 // Counter being the only kind of Base here, GCC resolves these calls and inlines them: the
 // loop compiles to an increment per item, with no call at all. It is kept as the floor the
 // frame was first measured against.
+[[gnu::noinline]] void PlainPass(std::vector<std::unique_ptr<Base>>& items) {
+    for (auto& item : items) item->Tick();
+}
+
 void BM_PlainVirtualLoop(benchmark::State& state) {
     std::vector<std::unique_ptr<Base>> items;
     for (int i = 0; i < 10000; ++i) items.push_back(std::make_unique<Counter>());
-    for (auto _ : state)
-        for (auto& item : items) item->Tick();
+    for (auto _ : state) PlainPass(items);
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_PlainVirtualLoop);
@@ -52,6 +58,10 @@ struct CallDoubler : Callee {
     void Tick() override { n += 2; }
 };
 
+[[gnu::noinline]] void CallPass(std::vector<std::unique_ptr<Callee>>& items) {
+    for (auto& item : items) item->Tick();
+}
+
 void BM_VirtualCallLoop(benchmark::State& state) {
     bool doubling = false;
     benchmark::DoNotOptimize(doubling);
@@ -59,8 +69,7 @@ void BM_VirtualCallLoop(benchmark::State& state) {
     for (int i = 0; i < 10000; ++i)
         items.push_back(doubling ? std::unique_ptr<Callee>(std::make_unique<CallDoubler>())
                                  : std::make_unique<CallCounter>());
-    for (auto _ : state)
-        for (auto& item : items) item->Tick();
+    for (auto _ : state) CallPass(items);
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_VirtualCallLoop);
@@ -77,13 +86,16 @@ engine::Task WaitLong() {
     for (;;) co_await engine::WaitForSeconds{1000.0f};
 }
 
+[[gnu::noinline]] void FramePass(engine::Engine& eng) { eng.Tick(1.0 / 60); }
+
 void BM_EngineFrame(benchmark::State& state) {
     engine::Engine eng;
     for (int i = 0; i < 10000; ++i) engine::GameObject::Create("T")->AddComponent<Ticker>();
     auto* host = engine::GameObject::Create("Host")->AddComponent<Ticker>();
     for (int i = 0; i < 1000; ++i) host->StartTask(WaitLong());
-    eng.Tick(1.0 / 60);  // Start runs once
-    for (auto _ : state) eng.Tick(1.0 / 60);
+    // Start, then the first physics step, in which the FixedUpdate nobody overrides drops out.
+    for (int i = 0; i < 2; ++i) eng.Tick(1.0 / 60);
+    for (auto _ : state) FramePass(eng);
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_EngineFrame);
