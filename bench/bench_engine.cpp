@@ -23,13 +23,14 @@ struct Counter : Base {
     void Tick() override { ++n; }
 };
 
-// Each benchmark's pass is out of line, so that tools/bench-instructions.sh can count the
-// instructions of one.
+// Each benchmark's pass is a function of its own, kept out of line and apart from the others
+// (noipa: no inlining, no merging of identical bodies), so that tools/bench-instructions.sh can
+// count the instructions of one.
 
 // Counter being the only kind of Base here, GCC resolves these calls and inlines them: the
 // loop compiles to an increment per item, with no call at all. It is kept as the floor the
 // frame was first measured against.
-[[gnu::noinline]] void PlainPass(std::vector<std::unique_ptr<Base>>& items) {
+[[gnu::noipa]] void PlainPass(std::vector<std::unique_ptr<Base>>& items) {
     for (auto& item : items) item->Tick();
 }
 
@@ -58,7 +59,7 @@ struct CallDoubler : Callee {
     void Tick() override { n += 2; }
 };
 
-[[gnu::noinline]] void CallPass(std::vector<std::unique_ptr<Callee>>& items) {
+[[gnu::noipa]] void CallPass(std::vector<std::unique_ptr<Callee>>& items) {
     for (auto& item : items) item->Tick();
 }
 
@@ -86,7 +87,7 @@ engine::Task WaitLong() {
     for (;;) co_await engine::WaitForSeconds{1000.0f};
 }
 
-[[gnu::noinline]] void FramePass(engine::Engine& eng) { eng.Tick(1.0 / 60); }
+[[gnu::noipa]] void FramePass(engine::Engine& eng) { eng.Tick(1.0 / 60); }
 
 void BM_EngineFrame(benchmark::State& state) {
     engine::Engine eng;
@@ -99,6 +100,23 @@ void BM_EngineFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 10000);
 }
 BENCHMARK(BM_EngineFrame);
+
+// A frame with nothing due: no per-frame calls, while 1,000 tasks and 1,000 delayed calls wait
+// for a time far off. What waits should cost nothing until it is due.
+[[gnu::noipa]] void WaitingPass(engine::Engine& eng) { eng.Tick(1.0 / 60); }
+
+void BM_EngineFrameNothingDue(benchmark::State& state) {
+    engine::Engine eng;
+    auto* host = engine::GameObject::Create("Host")->AddComponent<Ticker>();
+    host->SetEnabled(false);
+    for (int i = 0; i < 1000; ++i) {
+        host->StartTask(WaitLong());
+        host->Invoke([] {}, 1000.0f);
+    }
+    for (int i = 0; i < 2; ++i) eng.Tick(1.0 / 60);
+    for (auto _ : state) WaitingPass(eng);
+}
+BENCHMARK(BM_EngineFrameNothingDue);
 
 }  // namespace
 
