@@ -124,9 +124,17 @@ std::optional<RasterDiskCache::Pixels> RasterDiskCache::Read(const std::vector<u
     return Pixels{std::move(surface), header.opaque != 0};
 }
 
-void RasterDiskCache::Write(const std::vector<unsigned char>& content, int width, int height, SDL_Surface* argb,
+bool RasterDiskCache::Has(const std::vector<unsigned char>& content, int width, int height) const {
+    if (width <= 0 || height <= 0) return false;
+    struct stat info {};
+    const fs::path file = FileFor(Hash(content.data(), content.size()), width, height);
+    return ::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+           static_cast<std::uintmax_t>(info.st_size) == sizeof(Header) + PixelBytes(width, height);
+}
+
+bool RasterDiskCache::Write(const std::vector<unsigned char>& content, int width, int height, SDL_Surface* argb,
                             bool opaque) {
-    if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888 || argb->w != width || argb->h != height) return;
+    if (!argb || argb->format->format != SDL_PIXELFORMAT_ARGB8888 || argb->w != width || argb->h != height) return false;
     std::error_code ec;
     fs::create_directories(m_folder, ec);
     Header header;
@@ -137,7 +145,7 @@ void RasterDiskCache::Write(const std::vector<unsigned char>& content, int width
     const fs::path file = FileFor(header.contentHash, width, height);
     std::string temporary = file.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return;
+    if (fd < 0) return false;
     SDL_LockSurface(argb);
     std::vector<unsigned char> rows(PixelBytes(width, height));
     for (int y = 0; y < height; ++y)
@@ -150,9 +158,10 @@ void RasterDiskCache::Write(const std::vector<unsigned char>& content, int width
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());
-        return;
+        return false;
     }
     KeepWithinBound();
+    return true;
 }
 
 void RasterDiskCache::KeepWithinBound() {

@@ -34,8 +34,11 @@ public:
     const std::filesystem::path& folder() const { return m_folder; }
 
     std::optional<Pixels> Read(const std::vector<unsigned char>& content, int width, int height);
-    // Quietly does nothing when the folder cannot be written: the cache is only a shortcut.
-    void Write(const std::vector<unsigned char>& content, int width, int height, SDL_Surface* argb, bool opaque);
+    // Whether a file of this key and of the right size is there; only Read checks what is in it.
+    bool Has(const std::vector<unsigned char>& content, int width, int height) const;
+    // Quietly stores nothing when the folder cannot be written, as the cache is only a shortcut;
+    // true when the raster was stored.
+    bool Write(const std::vector<unsigned char>& content, int width, int height, SDL_Surface* argb, bool opaque);
 
     static std::uint64_t Hash(const void* data, std::size_t size, std::uint64_t seed = 0);
 

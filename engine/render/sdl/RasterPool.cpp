@@ -69,9 +69,16 @@ std::optional<RasterPool::Raster> RasterPool::Take(const Texture& texture, int w
     m_done.wait(lock, [&] { return found->second.state == State::Done; });
     m_readyBytes -= BytesOf(found->second.raster);
     Raster raster = std::move(found->second.raster);
+    const bool onDisk = found->second.onDisk;
     std::shared_ptr<Texture> held = std::move(found->second.texture);
     m_jobs.erase(found);
     lock.unlock();
+    if (onDisk) {
+        // Should the file have gone meanwhile (the cache trims itself), it is made here at once.
+        bool fromDisk = false;
+        raster = Make(*held, width, height, m_disk, fromDisk);
+        raster.ahead = fromDisk;
+    }
     return raster;
 }
 
@@ -119,9 +126,15 @@ std::size_t RasterPool::readyBytes() const {
 }
 
 RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int height, RasterDiskCache* disk) {
+    bool fromDisk = false;
+    return Make(texture, width, height, disk, fromDisk);
+}
+
+RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int height, RasterDiskCache* disk, bool& fromDisk) {
     bool fresh = false;
     Raster raster = Decode(texture, width, height, disk, fresh);
     if (fresh && disk) disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
+    fromDisk = !fresh && raster.pixels;
     return raster;
 }
 
@@ -159,29 +172,24 @@ void RasterPool::Work() {
         found->second.state = State::Running;
         // The job holds the asset while it runs; once it is done the asset may go at any time.
         const Texture& texture = *found->second.texture;
+        const int width = std::get<1>(key), height = std::get<2>(key);
         lock.unlock();
-        bool fresh = false;
-        Raster raster = Decode(texture, std::get<1>(key), std::get<2>(key), m_disk, fresh);
-        raster.ahead = true;
-        // Copies for the disk, written once the raster is handed over, so nobody waits for it.
-        SurfacePtr forDisk;
-        std::vector<unsigned char> content;
-        if (fresh && m_disk) {
-            forDisk.reset(SDL_DuplicateSurface(raster.pixels.get()));
-            content = texture.bytes();
+        Raster raster;
+        bool onDisk = m_disk && m_disk->Has(texture.bytes(), width, height);
+        if (!onDisk) {
+            bool fresh = false;
+            raster = Decode(texture, width, height, m_disk, fresh);
+            onDisk = fresh && m_disk && m_disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
+            if (onDisk) raster = Raster{};
         }
-        const bool opaque = raster.opaque;
+        raster.ahead = true;
         lock.lock();
         m_readyBytes += BytesOf(raster);
         found->second.raster = std::move(raster);
+        found->second.onDisk = onDisk;
         found->second.state = State::Done;
         m_finished.push_back(key);
         m_done.notify_all();
-        if (!forDisk) continue;
-        lock.unlock();
-        m_disk->Write(content, std::get<1>(key), std::get<2>(key), forDisk.get(), opaque);
-        forDisk.reset();
-        lock.lock();
     }
 }
 

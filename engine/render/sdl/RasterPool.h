@@ -25,6 +25,10 @@ class Texture;
 // one is taken out of the queue and made at once on the caller's thread, and only one a worker
 // is making already is waited for.
 //
+// With a disk cache, a finished raster is kept on disk only, not in memory: reading it back
+// costs about what handing over pixels in memory does (a copy of them), and pictures prepared
+// for screens that may never show would otherwise hold megabytes each.
+//
 // With no threads nothing is made ahead: Submit keeps nothing and Take finds nothing, so the
 // caller makes every raster itself, as it would without a pool.
 class RasterPool {
@@ -56,11 +60,12 @@ public:
     // Waits until every job asked for is finished (tests use it to draw only finished rasters).
     void Drain();
     // Forgets finished rasters whose asset nobody else holds any more, and queued jobs for them;
-    // then, while the finished rasters nobody took hold more than kMaxReadyBytes, the oldest.
+    // then, while the finished rasters in memory nobody took hold more than kMaxReadyBytes, the
+    // oldest.
     void DropUnclaimed();
     static constexpr std::size_t kMaxReadyBytes = 16u << 20;
     std::size_t jobCount() const;
-    // Pixels finished and not taken yet.
+    // Pixels finished, held in memory and not taken yet.
     std::size_t readyBytes() const;
 
     // Makes a raster on the calling thread, through the disk cache when there is one.
@@ -73,11 +78,14 @@ private:
         std::shared_ptr<Texture> texture;
         State state = State::Queued;
         Raster raster;
+        bool onDisk = false;  // finished into the disk cache rather than `raster`
     };
 
     void Work();
     // Make without the write to disk; `fresh` says whether the pixels were decoded (not read).
     static Raster Decode(const Texture& texture, int width, int height, RasterDiskCache* disk, bool& fresh);
+    // Make, saying whether the pixels came from the disk cache.
+    static Raster Make(const Texture& texture, int width, int height, RasterDiskCache* disk, bool& fromDisk);
 
     RasterDiskCache* m_disk;
     mutable std::mutex m_mutex;

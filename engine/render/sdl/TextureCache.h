@@ -38,8 +38,10 @@ public:
     static constexpr std::size_t kMaxRastersPerAsset = 4;
     static constexpr long long kIdleFrames = 600;
     // Beyond this many bytes of pixels, rasters not drawn in the frame that ends go, least
-    // recently drawn first, so a long run through many screens stays bounded.
-    static constexpr std::size_t kMaxBytes = 24u << 20;
+    // recently drawn first, so a long run through many screens stays bounded. It is about one
+    // full-screen picture more than a screen shows: the pictures of a screen no longer shown are
+    // let go, and coming back to it reads them from the disk cache or the workers.
+    static constexpr std::size_t kMaxBytes = 8u << 20;
 
     // `pool`, when given, makes rasters asked for by Prepare ahead; it must outlive the cache.
     // `disk`, when given, keeps rasters between runs (see RasterDiskCache).

@@ -157,6 +157,34 @@ TEST(RasterMemory, PicturesMadeAheadAndNeverShownAreLetGoBeyondTheirBound) {
     EXPECT_GT(presenter->rasterPool().readyBytes(), 0u);
 }
 
+// With a disk cache the workers leave what they make on disk, and showing it reads it from there;
+// a file gone meanwhile is made at once when shown.
+TEST(RasterMemory, WithADiskCachePicturesMadeAheadWaitOnDiskNotInMemory) {
+    for (const bool removeFiles : {false, true}) {
+        SCOPED_TRACE(removeFiles ? "files removed before showing" : "files kept");
+        engine::test::TempFolder folder;
+        ASSERT_EQ(setenv("VESK_RASTER_CACHE", folder.path().c_str(), 1), 0);
+        auto presenter = engine::SdlPresenter::Headless(200, 100, 2);
+        unsetenv("VESK_RASTER_CACHE");
+        const auto pictures = ManyPictures(3);
+        for (const auto& picture : pictures) presenter->Prepare(picture, {0, 0, 10, 10}, {0, 0, 1200, 1200});
+        presenter->rasterPool().Drain();
+        presenter->BeginFrame(engine::Color::Black());
+        presenter->EndFrame();
+        EXPECT_EQ(presenter->rasterPool().readyBytes(), 0u);
+        EXPECT_EQ(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()), 3);
+        if (removeFiles)
+            for (const auto& e : fs::directory_iterator(folder.path())) fs::remove(e.path());
+
+        presenter->BeginFrame(engine::Color::Black());
+        presenter->DrawTexture(pictures[1], {0, 0, 10, 10}, {0, 0, 1200, 1200}, engine::Color::White(), {});
+        presenter->EndFrame();
+        EXPECT_EQ(presenter->textures().madeAhead(), removeFiles ? 0u : 1u);
+        EXPECT_EQ(presenter->textures().madeAtDraw(), removeFiles ? 1u : 0u);
+        EXPECT_TRUE(render_test::PixelIs(presenter->ReadPixels(), 5, 5, 11, 0, 0));
+    }
+}
+
 // --- the disk cache ---
 
 class RasterDiskCacheTest : public ::testing::Test {
