@@ -1,20 +1,75 @@
 #include "engine/platform/WebRequest.h"
 
 #include <curl/curl.h>
+#include <dlfcn.h>
 
+#include <string>
+#include <type_traits>
 #include <utility>
 
 namespace engine {
 namespace {
 
-// curl_global_init must run once before any handle exists and curl_global_cleanup only after
-// the last one is gone. Each transfer holds a share of the library, so requests that outlive
-// other static objects at exit still clean up in the right order.
+// libcurl, with the TLS, LDAP and SSH libraries under it, is two dozen shared libraries and
+// about 5 MB of resident memory that most runs never use, so it is opened with the first request
+// rather than with the program. curl_global_init must run once before any handle exists and
+// curl_global_cleanup only after the last one is gone. Each transfer holds a share of the
+// library, so requests that outlive other static objects at exit still clean up in the right
+// order; the library itself stays mapped for the rest of the run.
 struct CurlLibrary {
-    CURLcode status;
-    CurlLibrary() : status(curl_global_init(CURL_GLOBAL_DEFAULT)) {}
+    // The soname, as the package's dependency on libcurl4 provides it.
+    static constexpr const char* kFile = "libcurl.so.4";
+
+    void* handle = nullptr;
+    std::string whyNot;  // why it cannot be used; empty when it can
+    CURLcode (*global_init)(long) = nullptr;
+    void (*global_cleanup)() = nullptr;
+    CURL* (*easy_init)() = nullptr;
+    void (*easy_cleanup)(CURL*) = nullptr;
+    CURLcode (*easy_setopt)(CURL*, CURLoption, ...) = nullptr;
+    CURLcode (*easy_getinfo)(CURL*, CURLINFO, ...) = nullptr;
+    const char* (*easy_strerror)(CURLcode) = nullptr;
+    CURLM* (*multi_init)() = nullptr;
+    CURLMcode (*multi_cleanup)(CURLM*) = nullptr;
+    CURLMcode (*multi_add_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_remove_handle)(CURLM*, CURL*) = nullptr;
+    CURLMcode (*multi_perform)(CURLM*, int*) = nullptr;
+    CURLMsg* (*multi_info_read)(CURLM*, int*) = nullptr;
+    const char* (*multi_strerror)(CURLMcode) = nullptr;
+
+    CurlLibrary() {
+        handle = ::dlopen(kFile, RTLD_NOW | RTLD_LOCAL);
+        if (!handle) {
+            const char* error = ::dlerror();
+            whyNot = std::string("curl cannot be loaded: ") + (error ? error : kFile);
+            return;
+        }
+        const auto find = [&](auto& function, const char* name) {
+            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
+            if (!function && whyNot.empty()) whyNot = std::string("curl cannot be loaded: ") + kFile + " lacks " + name;
+        };
+        find(global_init, "curl_global_init");
+        find(global_cleanup, "curl_global_cleanup");
+        find(easy_init, "curl_easy_init");
+        find(easy_cleanup, "curl_easy_cleanup");
+        find(easy_setopt, "curl_easy_setopt");
+        find(easy_getinfo, "curl_easy_getinfo");
+        find(easy_strerror, "curl_easy_strerror");
+        find(multi_init, "curl_multi_init");
+        find(multi_cleanup, "curl_multi_cleanup");
+        find(multi_add_handle, "curl_multi_add_handle");
+        find(multi_remove_handle, "curl_multi_remove_handle");
+        find(multi_perform, "curl_multi_perform");
+        find(multi_info_read, "curl_multi_info_read");
+        find(multi_strerror, "curl_multi_strerror");
+        if (!whyNot.empty()) return;
+        if (const CURLcode status = global_init(CURL_GLOBAL_DEFAULT); status != CURLE_OK) {
+            whyNot = std::string("curl cannot start: ") + easy_strerror(status);
+            global_cleanup = nullptr;
+        }
+    }
     ~CurlLibrary() {
-        if (status == CURLE_OK) curl_global_cleanup();
+        if (whyNot.empty()) global_cleanup();
     }
     CurlLibrary(const CurlLibrary&) = delete;
     CurlLibrary& operator=(const CurlLibrary&) = delete;
@@ -45,15 +100,15 @@ struct WebRequest::Transfer {
     Transfer(const Transfer&) = delete;
     Transfer& operator=(const Transfer&) = delete;
     ~Transfer() {
-        if (added) curl_multi_remove_handle(multi, easy);
-        if (easy) curl_easy_cleanup(easy);
-        if (multi) curl_multi_cleanup(multi);
+        if (added) library->multi_remove_handle(multi, easy);
+        if (easy) library->easy_cleanup(easy);
+        if (multi) library->multi_cleanup(multi);
     }
 
     // The error text curl wrote for this transfer, or the general text for the code.
     std::string Describe(CURLcode code) const {
         if (errorText[0] != '\0') return errorText;
-        return curl_easy_strerror(code);
+        return library->easy_strerror(code);
     }
 };
 
@@ -74,12 +129,13 @@ void WebRequest::Start() {
         return;
     }
     auto transfer = std::make_unique<Transfer>();
-    if (transfer->library->status != CURLE_OK) {
-        m_setupError = std::string("curl cannot start: ") + curl_easy_strerror(transfer->library->status);
+    const CurlLibrary& curl = *transfer->library;
+    if (!curl.whyNot.empty()) {
+        m_setupError = curl.whyNot;
         return;
     }
-    transfer->multi = curl_multi_init();
-    transfer->easy = curl_easy_init();
+    transfer->multi = curl.multi_init();
+    transfer->easy = curl.easy_init();
     if (!transfer->multi || !transfer->easy) {
         m_setupError = "curl cannot make a transfer handle";
         return;
@@ -90,20 +146,20 @@ void WebRequest::Start() {
         if (code != CURLE_OK && m_setupError.empty())
             m_setupError = "cannot set up the request for \"" + m_url + "\": " + transfer->Describe(code);
     };
-    set(curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText));
-    set(curl_easy_setopt(easy, CURLOPT_URL, m_url.c_str()));
-    set(curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "file,http"));
-    set(curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "file,http"));
-    set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
-    set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L));
+    set(curl.easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorText));
+    set(curl.easy_setopt(easy, CURLOPT_URL, m_url.c_str()));
+    set(curl.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "file,http"));
+    set(curl.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "file,http"));
+    set(curl.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
+    set(curl.easy_setopt(easy, CURLOPT_MAXREDIRS, 10L));
     // No signals: a name lookup's timeout must not interrupt the game.
-    set(curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
-    set(curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody));
-    set(curl_easy_setopt(easy, CURLOPT_WRITEDATA, &m_bytes));
+    set(curl.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L));
+    set(curl.easy_setopt(easy, CURLOPT_WRITEFUNCTION, &AppendBody));
+    set(curl.easy_setopt(easy, CURLOPT_WRITEDATA, &m_bytes));
     if (!m_setupError.empty()) return;
-    const CURLMcode added = curl_multi_add_handle(transfer->multi, easy);
+    const CURLMcode added = curl.multi_add_handle(transfer->multi, easy);
     if (added != CURLM_OK) {
-        m_setupError = std::string("curl cannot start the request: ") + curl_multi_strerror(added);
+        m_setupError = std::string("curl cannot start the request: ") + curl.multi_strerror(added);
         return;
     }
     transfer->added = true;
@@ -111,7 +167,7 @@ void WebRequest::Start() {
     // One step now, so the connection is under way before the next frame; even a transfer
     // that completes here is only reported when polled.
     int running = 0;
-    curl_multi_perform(m_transfer->multi, &running);
+    curl.multi_perform(m_transfer->multi, &running);
 }
 
 void WebRequest::Poll() {
@@ -119,17 +175,18 @@ void WebRequest::Poll() {
         Complete(m_setupError);
         return;
     }
+    const CurlLibrary& curl = *m_transfer->library;
     int running = 0;
-    const CURLMcode performed = curl_multi_perform(m_transfer->multi, &running);
+    const CURLMcode performed = curl.multi_perform(m_transfer->multi, &running);
     if (performed != CURLM_OK) {
-        Complete(std::string("curl failed: ") + curl_multi_strerror(performed));
+        Complete(std::string("curl failed: ") + curl.multi_strerror(performed));
         return;
     }
     int queued = 0;
-    while (CURLMsg* message = curl_multi_info_read(m_transfer->multi, &queued)) {
+    while (CURLMsg* message = curl.multi_info_read(m_transfer->multi, &queued)) {
         if (message->msg != CURLMSG_DONE || message->easy_handle != m_transfer->easy) continue;
         const CURLcode result = message->data.result;
-        curl_easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
+        curl.easy_getinfo(m_transfer->easy, CURLINFO_RESPONSE_CODE, &m_responseCode);
         if (result != CURLE_OK) {
             Complete(m_transfer->Describe(result));
             return;
@@ -139,8 +196,8 @@ void WebRequest::Poll() {
     }
     curl_off_t received = 0;
     curl_off_t expected = -1;
-    curl_easy_getinfo(m_transfer->easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
-    curl_easy_getinfo(m_transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
+    curl.easy_getinfo(m_transfer->easy, CURLINFO_SIZE_DOWNLOAD_T, &received);
+    curl.easy_getinfo(m_transfer->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &expected);
     if (expected > 0 && received <= expected)
         SetProgress(static_cast<float>(static_cast<double>(received) / static_cast<double>(expected)));
 }
