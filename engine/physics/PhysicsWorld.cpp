@@ -6,9 +6,22 @@
 #include "engine/physics/Collider.h"
 
 namespace engine {
+namespace {
+
+// Colliders never pair in the broadphase (see Add), so contact manifolds and pair algorithms are
+// hardly used; Bullet's default pools of 4096 each would hold about 4 MB for nothing. A pool that
+// runs out falls back to the heap.
+btDefaultCollisionConstructionInfo SmallPools() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 64;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 64;
+    return info;
+}
+
+}  // namespace
 
 struct PhysicsWorld::Parts {
-    btDefaultCollisionConfiguration configuration;
+    btDefaultCollisionConfiguration configuration{SmallPools()};
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btCollisionWorld world{&dispatcher, &broadphase, &configuration};
@@ -19,7 +32,12 @@ PhysicsWorld& PhysicsWorld::Instance() {
     return world;
 }
 
-PhysicsWorld::PhysicsWorld() : m_parts(std::make_unique<Parts>()), m_world(&m_parts->world) {}
+PhysicsWorld::PhysicsWorld() = default;
+
+void PhysicsWorld::Build() {
+    m_parts = std::make_unique<Parts>();
+    m_world = &m_parts->world;
+}
 
 PhysicsWorld::~PhysicsWorld() {
     for (Collider* c : m_colliders) {
@@ -32,7 +50,7 @@ void PhysicsWorld::Add(Collider& c) {
     if (c.m_inWorld) return;
     c.Sync();
     // Group 1, mask 0: no broadphase pairs between colliders; queries test them directly.
-    m_world->addCollisionObject(c.m_object.get(), 1, 0);
+    world().addCollisionObject(c.m_object.get(), 1, 0);
     c.m_inWorld = true;
     c.m_worldIndex = m_colliders.size();
     m_colliders.push_back(&c);
@@ -50,6 +68,7 @@ void PhysicsWorld::Remove(Collider& c) {
 }
 
 void PhysicsWorld::Sync() {
+    if (!m_world) return;  // no collider was ever added
     const std::uint64_t now = Transform::latestStamp();
     if (now == m_syncedStamp && !m_changed) return;
     for (Collider* c : m_colliders)

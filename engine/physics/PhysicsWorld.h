@@ -12,7 +12,8 @@ class Collider;
 // The Bullet collision world that live colliders are in: one per process, shared by the
 // engines that run one after another. No dynamics: it answers ray casts and the character
 // controllers' sweeps. Colliders are added with no broadphase pairing, so thousands of
-// touching walls cost nothing until a query looks at them.
+// touching walls cost nothing until a query looks at them. Bullet's part is made with the first
+// collider or query, so a game without a 3-D world never pays for it.
 class PhysicsWorld {
 public:
     static PhysicsWorld& Instance();
@@ -25,11 +26,15 @@ public:
     // A collider whose shape must be rebuilt at the next sync.
     void NoteChanged() { m_changed = true; }
 
-    btCollisionWorld& world() { return *m_world; }
+    btCollisionWorld& world() {
+        if (!m_world) Build();
+        return *m_world;
+    }
     const std::vector<Collider*>& colliders() const { return m_colliders; }
 
 private:
     PhysicsWorld();
+    void Build();
     struct Parts;
     std::unique_ptr<Parts> m_parts;
     btCollisionWorld* m_world = nullptr;
