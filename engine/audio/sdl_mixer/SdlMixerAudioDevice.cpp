@@ -24,6 +24,14 @@ std::string Describe(const AudioClip& clip) {
 
 int MixerVolume(float gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
 
+// SDL_mixer leaves a decoded clip in the buffer it converted it in, which is sized for the
+// conversion's widest step: for our 22 kHz mono files, four times what the sound itself needs
+// once it is 44 kHz stereo. Shrinking it gives that back (a large buffer shrinks in place).
+void FitToSound(Mix_Chunk& chunk) {
+    if (!chunk.allocated || chunk.alen == 0) return;
+    if (void* fitted = SDL_realloc(chunk.abuf, chunk.alen)) chunk.abuf = static_cast<Uint8*>(fitted);
+}
+
 }  // namespace
 
 std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string& whyNot) {
@@ -140,6 +148,7 @@ Mix_Chunk* SdlMixerAudioDevice::ChunkFor(const std::shared_ptr<const AudioClip>&
         Log::Error("audio: " + Describe(*clip) + " cannot be decoded: " + SDL_GetError());
         return nullptr;
     }
+    FitToSound(*chunk);
     m_chunks.emplace(clip.get(), CachedChunk{clip, chunk});
     return chunk;
 }
