@@ -2,6 +2,8 @@
 
 #include <SDL_ttf.h>
 
+#include <climits>
+
 #include "engine/render/sdl/FontFinder.h"
 #include "engine/render/sdl/SdlError.h"
 
@@ -18,9 +20,11 @@ int TtfStyle(TextRun::Style style) {
 
 }  // namespace
 
-FontFace::FontFace(const FontFile& file, int pixelSize, TextRun::Style style) {
+FontFace::FontFace(const FontFile& file, const void* data, std::size_t size, int pixelSize, TextRun::Style style) {
     // At SDL_ttf's 72 dpi a point is a pixel, so the size is the em height in pixels.
-    m_font = TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.faceIndex);
+    SDL_RWops* bytes = data && size <= INT_MAX ? SDL_RWFromConstMem(data, static_cast<int>(size)) : nullptr;
+    m_font = bytes ? TTF_OpenFontIndexRW(bytes, 1, pixelSize, file.faceIndex)
+                   : TTF_OpenFontIndex(file.path.c_str(), pixelSize, file.faceIndex);
     if (!m_font) throw SdlError("cannot open the font \"" + file.path + "\" at " + std::to_string(pixelSize) + " px");
     TTF_SetFontStyle(m_font, TtfStyle(style));
     m_lineSkip = TTF_FontLineSkip(m_font);

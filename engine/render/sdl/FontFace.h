@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <unordered_map>
 
 #include "engine/render/TextLayout.h"
@@ -14,8 +15,9 @@ struct FontFile;
 // point, since line breaking asks for them on every measure.
 class FontFace final : public GlyphMetrics {
 public:
-    // Throws std::runtime_error naming the file when it cannot be opened.
-    FontFace(const FontFile& file, int pixelSize, TextRun::Style style);
+    // Reads the font from `data` when given (the file's bytes, which must outlive the face), else
+    // from the file. Throws std::runtime_error naming the file when it cannot be opened.
+    FontFace(const FontFile& file, const void* data, std::size_t size, int pixelSize, TextRun::Style style);
     ~FontFace() override;
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;

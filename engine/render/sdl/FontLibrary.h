@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <utility>
@@ -12,6 +13,10 @@ class FontFace;
 
 // The system font opened at each size and style asked for, kept while the library lives. It holds
 // SDL_ttf open for as long, so faces never outlive the library they were opened with.
+//
+// The font file is mapped into memory once and every face reads it there: through a file, each
+// glyph a face loads costs a few seeks and reads, thousands of system calls for a screen of
+// Chinese text. The mapping costs only the pages the faces touch, shared with other programs.
 class FontLibrary {
 public:
     // Throws std::runtime_error when SDL_ttf cannot start or no font covers Chinese.
@@ -26,7 +31,14 @@ public:
     FontFace& Face(int pixelSize, TextRun::Style style);
 
 private:
+    struct Mapping {
+        void* data = nullptr;
+        std::size_t size = 0;
+        ~Mapping();
+    };
+
     FontFile m_file;
+    Mapping m_mapping;  // outlives the faces, which read it
     std::map<std::pair<int, TextRun::Style>, std::unique_ptr<FontFace>> m_faces;
 };
 
