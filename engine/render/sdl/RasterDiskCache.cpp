@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<char, 8> kMagic{'V', 'E', 'S', 'K', 'R', 'S', 'T', '1'};
+constexpr std::array<char, 8> kMagic{'V', 'E', 'S', 'K', 'R', 'S', 'T', '2'};
 constexpr std::string_view kEnding = ".raster";
 
 struct Header {
@@ -69,17 +69,27 @@ std::optional<fs::path> RasterDiskCache::DefaultFolder() {
     return std::nullopt;
 }
 
-// A 64-bit hash over words: fast enough to check a whole raster on every read.
+// A 64-bit hash over words, on four lanes so the multiplications overlap: fast enough to check a
+// whole raster on every read (a chain on one lane took longer than reading the file).
 std::uint64_t RasterDiskCache::Hash(const void* data, std::size_t size, std::uint64_t seed) {
     constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
-    std::uint64_t h = seed ^ (size * kMul);
+    const auto mix = [](std::uint64_t h, std::uint64_t word) {
+        h = (h ^ word) * kMul;
+        return h ^ (h >> 29);
+    };
+    std::uint64_t lane[4] = {seed ^ (size * kMul), seed + 1, seed + 2, seed + 3};
     const auto* bytes = static_cast<const unsigned char*>(data);
     std::size_t i = 0;
+    for (; i + 32 <= size; i += 32) {
+        std::uint64_t words[4];
+        std::memcpy(words, bytes + i, 32);
+        for (int k = 0; k < 4; ++k) lane[k] = mix(lane[k], words[k]);
+    }
+    std::uint64_t h = mix(mix(mix(lane[0], lane[1]), lane[2]), lane[3]);
     for (; i + 8 <= size; i += 8) {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes + i, 8);
-        h = (h ^ word) * kMul;
-        h ^= h >> 29;
+        h = mix(h, word);
     }
     std::uint64_t tail = 0;
     std::memcpy(&tail, bytes + i, size - i);
@@ -95,33 +105,39 @@ fs::path RasterDiskCache::FileFor(std::uint64_t contentHash, int width, int heig
 
 std::optional<RasterDiskCache::Pixels> RasterDiskCache::Read(const std::vector<unsigned char>& content, int width, int height) {
     if (width <= 0 || height <= 0) return std::nullopt;
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    bool opaque = false;
+    if (!surface || !ReadInto(content, width, height, surface->pixels, surface->pitch, opaque)) return std::nullopt;
+    return Pixels{std::move(surface), opaque};
+}
+
+bool RasterDiskCache::ReadInto(const std::vector<unsigned char>& content, int width, int height, void* pixels, int pitch,
+                               bool& opaque) {
+    if (width <= 0 || height <= 0 || !pixels || pitch != width * 4) return false;
     const std::uint64_t contentHash = Hash(content.data(), content.size());
     const fs::path file = FileFor(contentHash, width, height);
     // Not following a link, and not blocking on a FIFO someone put there.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return std::nullopt;
+    if (fd < 0) return false;
     struct stat info {};
     Header header;
-    SurfacePtr surface;
     const std::size_t bytes = PixelBytes(width, height);
     bool good = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
                 static_cast<std::uintmax_t>(info.st_size) == sizeof(Header) + bytes && ReadAll(fd, &header, sizeof header) &&
                 header.magic == kMagic && header.contentHash == contentHash &&
                 header.width == static_cast<std::uint32_t>(width) && header.height == static_cast<std::uint32_t>(height);
-    if (good) {
-        surface.reset(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-        good = surface && surface->pitch == width * 4 && ReadAll(fd, surface->pixels, bytes) &&
-               Hash(surface->pixels, bytes, contentHash) == header.pixelHash;
-    }
+    auto* out = static_cast<unsigned char*>(pixels);
+    good = good && ReadAll(fd, out, bytes) && Hash(out, bytes, contentHash) == header.pixelHash;
     ::close(fd);
     if (!good) {
         // Ours by name but not a raster of this key: torn or damaged, so make room for a good one.
         if (S_ISREG(info.st_mode)) ::unlink(file.c_str());
-        return std::nullopt;
+        return false;
     }
     // Used now: the bound removes the files used longest ago first.
     ::utimensat(AT_FDCWD, file.c_str(), nullptr, 0);
-    return Pixels{std::move(surface), header.opaque != 0};
+    opaque = header.opaque != 0;
+    return true;
 }
 
 bool RasterDiskCache::Has(const std::vector<unsigned char>& content, int width, int height) const {

@@ -34,6 +34,10 @@ public:
     const std::filesystem::path& folder() const { return m_folder; }
 
     std::optional<Pixels> Read(const std::vector<unsigned char>& content, int width, int height);
+    // Read into `pixels`, packed rows of width * 4 bytes (a locked texture, say), so the pixels
+    // are copied once; false, with `pixels` undefined, when there is no good raster or the rows
+    // are not packed (`pitch` is not width * 4).
+    bool ReadInto(const std::vector<unsigned char>& content, int width, int height, void* pixels, int pitch, bool& opaque);
     // Whether a file of this key and of the right size is there; only Read checks what is in it.
     bool Has(const std::vector<unsigned char>& content, int width, int height) const;
     // Quietly stores nothing when the folder cannot be written, as the cache is only a shortcut;

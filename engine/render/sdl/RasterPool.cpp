@@ -69,16 +69,9 @@ std::optional<RasterPool::Raster> RasterPool::Take(const Texture& texture, int w
     m_done.wait(lock, [&] { return found->second.state == State::Done; });
     m_readyBytes -= BytesOf(found->second.raster);
     Raster raster = std::move(found->second.raster);
-    const bool onDisk = found->second.onDisk;
     std::shared_ptr<Texture> held = std::move(found->second.texture);
     m_jobs.erase(found);
     lock.unlock();
-    if (onDisk) {
-        // Should the file have gone meanwhile (the cache trims itself), it is made here at once.
-        bool fromDisk = false;
-        raster = Make(*held, width, height, m_disk, fromDisk);
-        raster.ahead = fromDisk;
-    }
     return raster;
 }
 
@@ -126,15 +119,9 @@ std::size_t RasterPool::readyBytes() const {
 }
 
 RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int height, RasterDiskCache* disk) {
-    bool fromDisk = false;
-    return Make(texture, width, height, disk, fromDisk);
-}
-
-RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int height, RasterDiskCache* disk, bool& fromDisk) {
     bool fresh = false;
     Raster raster = Decode(texture, width, height, disk, fresh);
     if (fresh && disk) disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
-    fromDisk = !fresh && raster.pixels;
     return raster;
 }
 
@@ -183,10 +170,10 @@ void RasterPool::Work() {
             if (onDisk) raster = Raster{};
         }
         raster.ahead = true;
+        raster.onDisk = onDisk;
         lock.lock();
         m_readyBytes += BytesOf(raster);
         found->second.raster = std::move(raster);
-        found->second.onDisk = onDisk;
         found->second.state = State::Done;
         m_finished.push_back(key);
         m_done.notify_all();

@@ -38,6 +38,7 @@ public:
         bool opaque = false;
         std::string error;  // why not, naming the file
         bool ahead = false;  // made by a worker, before anyone asked to draw it
+        bool onDisk = false;  // made into the disk cache, not into `pixels`: read it from there
     };
 
     // `disk`, when given, must outlive the pool; workers read rasters from it and write theirs.
@@ -55,7 +56,7 @@ public:
     // Asks for `texture` at width x height; asking again for a job already asked for does nothing.
     void Submit(const std::shared_ptr<Texture>& texture, int width, int height);
     // The raster asked for, made here if no worker has started it; none when it was never asked
-    // for (or already taken).
+    // for (or already taken). One a worker left in the disk cache comes back as onDisk.
     std::optional<Raster> Take(const Texture& texture, int width, int height);
     // Waits until every job asked for is finished (tests use it to draw only finished rasters).
     void Drain();
@@ -78,14 +79,11 @@ private:
         std::shared_ptr<Texture> texture;
         State state = State::Queued;
         Raster raster;
-        bool onDisk = false;  // finished into the disk cache rather than `raster`
     };
 
     void Work();
     // Make without the write to disk; `fresh` says whether the pixels were decoded (not read).
     static Raster Decode(const Texture& texture, int width, int height, RasterDiskCache* disk, bool& fresh);
-    // Make, saying whether the pixels came from the disk cache.
-    static Raster Make(const Texture& texture, int width, int height, RasterDiskCache* disk, bool& fromDisk);
 
     RasterDiskCache* m_disk;
     mutable std::mutex m_mutex;

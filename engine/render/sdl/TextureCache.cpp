@@ -6,6 +6,7 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/core/Log.h"
+#include "engine/render/sdl/RasterDiskCache.h"
 #include "engine/render/sdl/RasterPool.h"
 #include "engine/render/sdl/SdlError.h"
 
@@ -105,19 +106,61 @@ void TextureCache::Prepare(const std::shared_ptr<Texture>& texture, float wholeW
 }
 
 TextureCache::Raster TextureCache::Make(const Texture& texture, std::pair<int, int> size) {
-    std::optional<RasterPool::Raster> ahead = m_pool ? m_pool->Take(texture, size.first, size.second) : std::nullopt;
-    RasterPool::Raster made = ahead ? std::move(*ahead) : RasterPool::Make(texture, size.first, size.second, m_disk);
+    RasterPool::Raster made;
+    bool asked = false;
+    if (m_pool)
+        if (std::optional<RasterPool::Raster> taken = m_pool->Take(texture, size.first, size.second)) {
+            made = std::move(*taken);
+            asked = true;
+        }
+    if (!asked || made.onDisk) {
+        if (std::optional<Raster> read = ReadFromDisk(texture, size)) {
+            ++(asked ? m_madeAhead : m_madeAtDraw);
+            return *read;
+        }
+        // Not on disk after all (the cache trims itself): made here at once.
+        made = RasterPool::Make(texture, size.first, size.second, m_disk);
+    }
     ++(made.ahead ? m_madeAhead : m_madeAtDraw);
     if (!made.pixels) throw std::runtime_error(made.error);
     SurfacePtr pixels = std::move(made.pixels);
     const bool opaque = made.opaque;
     SDL_Texture* uploaded = SDL_CreateTextureFromSurface(m_renderer, pixels.get());
     if (!uploaded) throw SdlError("cannot upload the image \"" + texture.file().string() + "\"");
+    return Finish(texture, uploaded, pixels->w, pixels->h, opaque);
+}
+
+std::optional<TextureCache::Raster> TextureCache::ReadFromDisk(const Texture& texture, std::pair<int, int> size) {
+    if (!m_disk) return std::nullopt;
+    const auto [width, height] = size;
+    TexturePtr made;
+    bool opaque = false;
+    if (m_sizing == Sizing::Exact) {
+        // The software renderer's texture is plain memory that locking hands out as it is, so
+        // the file is read straight into it.
+        made.reset(SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height));
+        void* pixels = nullptr;
+        int pitch = 0;
+        if (!made || SDL_LockTexture(made.get(), nullptr, &pixels, &pitch) != 0) return std::nullopt;
+        const bool read = m_disk->ReadInto(texture.bytes(), width, height, pixels, pitch, opaque);
+        SDL_UnlockTexture(made.get());
+        if (!read) return std::nullopt;
+    } else {
+        std::optional<RasterDiskCache::Pixels> read = m_disk->Read(texture.bytes(), width, height);
+        if (!read) return std::nullopt;
+        made.reset(SDL_CreateTextureFromSurface(m_renderer, read->surface.get()));
+        if (!made) return std::nullopt;
+        opaque = read->opaque;
+    }
+    return Finish(texture, made.release(), width, height, opaque);
+}
+
+TextureCache::Raster TextureCache::Finish(const Texture& texture, SDL_Texture* uploaded, int width, int height, bool opaque) {
     SDL_SetTextureBlendMode(uploaded, SDL_BLENDMODE_BLEND);
     SDL_SetTextureScaleMode(uploaded, SDL_ScaleModeLinear);
     Raster raster{uploaded, 1.0f, 1.0f, opaque};
-    if (texture.width() > 0) raster.scaleX = static_cast<float>(pixels->w) / static_cast<float>(texture.width());
-    if (texture.height() > 0) raster.scaleY = static_cast<float>(pixels->h) / static_cast<float>(texture.height());
+    if (texture.width() > 0) raster.scaleX = static_cast<float>(width) / static_cast<float>(texture.width());
+    if (texture.height() > 0) raster.scaleY = static_cast<float>(height) / static_cast<float>(texture.height());
     return raster;
 }
 

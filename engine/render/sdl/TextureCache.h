@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -71,6 +72,9 @@ private:
 
     std::pair<int, int> SizeFor(const Texture& texture, float wholeWidth, float wholeHeight) const;
     Raster Make(const Texture& texture, std::pair<int, int> size);
+    // The raster the disk cache holds, uploaded; none when it holds none (or there is no cache).
+    std::optional<Raster> ReadFromDisk(const Texture& texture, std::pair<int, int> size);
+    Raster Finish(const Texture& texture, SDL_Texture* uploaded, int width, int height, bool opaque);
     void KeepWithinBytes(long long frame);
 
     SDL_Renderer* m_renderer;
