@@ -666,6 +666,9 @@ void Engine::CancelInvokes(Component& host) {
                                    [&](const InvokeRecord& r) { return r.hostAddress == &host; }),
                     m_invokes.end());
     std::make_heap(m_invokes.begin(), m_invokes.end(), InvokeRecord::DueAfter);
+    // Calls already taken off the heap this frame, and not run yet, are cancelled too.
+    for (InvokeRecord& r : m_dueInvokes)
+        if (r.hostAddress == &host) r = InvokeRecord{};
     host.m_invokeCount = 0;
 }
 
@@ -673,18 +676,24 @@ bool Engine::IsInvoking(const Component& host) const { return host.m_invokeCount
 
 void Engine::RunInvokes() {
     // Taken off the heap in the order they are due; calls they ask for wait at least a frame.
-    std::vector<InvokeRecord> due;
+    std::vector<InvokeRecord>& due = m_dueInvokes;
+    due.clear();
     while (!m_invokes.empty() && m_invokes.front().due <= m_clock.time + kClockSlack) {
         std::pop_heap(m_invokes.begin(), m_invokes.end(), InvokeRecord::DueAfter);
         due.push_back(std::move(m_invokes.back()));
         m_invokes.pop_back();
     }
-    for (InvokeRecord& r : due) {
-        Component* c = r.host.get();
+    // By index and by moving each call out: a call may cancel others in the list, or ask for
+    // new ones (which go on the heap, not here).
+    for (std::size_t i = 0; i < due.size(); ++i) {
+        Component* c = due[i].host.get();
         if (!c) continue;
+        std::function<void()> call = std::move(due[i].call);
+        due[i] = InvokeRecord{};
         --c->m_invokeCount;
-        CallInto(*c, "delayed call", [&] { r.call(); });
+        CallInto(*c, "delayed call", [&] { call(); });
     }
+    due.clear();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -160,6 +160,7 @@ private:
     std::vector<FrameWait> m_frameWaits;
     std::vector<std::uint64_t> m_pollWaits;
     std::vector<InvokeRecord> m_invokes;  // a heap, the soonest due on top
+    std::vector<InvokeRecord> m_dueInvokes;  // taken off the heap, being run this frame
     std::uint64_t m_nextInvokeSeq = 1;
 
     struct PendingLoad {

@@ -234,6 +234,26 @@ TEST_F(TaskTest, DelayedCallsRunInTheOrderTheyAreDueThenInTheOrderAsked) {
     EXPECT_FALSE(other->IsInvoking());
 }
 
+TEST_F(TaskTest, ACallCancelledByAnotherDueInTheSameFrameDoesNotRun) {
+    auto* d = GameObject::Create("D")->AddComponent<Delayed>();
+    auto* other = GameObject::Create("Other")->AddComponent<Delayed>();
+    std::string order;
+    d->Invoke([&] {
+        order += 'a';
+        other->CancelInvoke();
+    }, 0.1f);
+    other->Invoke([&] { order += 'x'; }, 0.1f);
+    Frame(0.2);
+    EXPECT_EQ(order, "a");
+    EXPECT_FALSE(other->IsInvoking());
+    // Its count of waiting calls is right again: one asked for now is waiting until it runs.
+    other->Invoke([&] { order += 'y'; }, 0.1f);
+    EXPECT_TRUE(other->IsInvoking());
+    Frame(0.2);
+    EXPECT_EQ(order, "ay");
+    EXPECT_FALSE(other->IsInvoking());
+}
+
 TEST_F(TaskTest, DelayedCallsGoWithTheirComponent) {
     auto* d = GameObject::Create("D")->AddComponent<Delayed>();
     d->Invoke([d] { d->Ring(); }, 0.1f);
