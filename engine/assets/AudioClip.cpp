@@ -4,6 +4,7 @@
 
 #include "engine/assets/AudioHeader.h"
 #include "engine/assets/ResourcePath.h"
+#include "engine/audio/AudioDevice.h"
 
 namespace engine {
 
@@ -40,7 +41,11 @@ const AssetKind& AudioClip::Kind() {
         "AudioClip",
         {".wav", ".ogg"},
         [](const std::filesystem::path& file, std::vector<unsigned char> bytes, const std::string&) {
-            return FromFile(file, std::move(bytes));
+            // A clip is read when a scene or template that names it loads, or when game code
+            // looks it up, ahead of the click that plays it: its decoding starts then too.
+            auto clip = FromFile(file, std::move(bytes));
+            AudioDevice::Current().Prepare(clip);
+            return clip;
         },
     };
     return kind;

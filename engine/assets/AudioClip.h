@@ -8,7 +8,8 @@
 namespace engine {
 
 // A sound file, kept as its bytes with the facts from its headers ("AudioClip": .wav, .ogg).
-// The audio backend decodes the bytes when it plays the clip.
+// The audio backend decodes the bytes, ahead once the store has read the clip, else when it
+// plays it.
 class AudioClip : public Asset {
 public:
     enum class FileType { Wav, Ogg };

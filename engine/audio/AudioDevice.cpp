@@ -107,6 +107,10 @@ void AudioDevice::SetListening(bool on) {
     for (const auto& [voice, state] : m_voices) SetVoiceGain(voice, Gain(state));
 }
 
+void AudioDevice::Prepare(const std::shared_ptr<const AudioClip>& clip) {
+    if (clip) PrepareClip(clip);
+}
+
 void AudioDevice::Update() {
     for (auto it = m_voices.begin(); it != m_voices.end();) {
         if (VoiceLive(it->first)) {
@@ -116,6 +120,7 @@ void AudioDevice::Update() {
         StopVoice(it->first);  // lets the backend drop what it kept for the voice
         it = m_voices.erase(it);
     }
+    Tidy();
 }
 
 void AudioDevice::StopAll() {

@@ -64,6 +64,11 @@ public:
     bool listening() const { return m_listening; }
     void SetListening(bool on);
 
+    // Makes the clip ready to start without a pause for decoding: a backend decodes it ahead,
+    // off the main thread where it can. A clip started before it is ready is decoded at once,
+    // as one never prepared is. The resources store prepares every clip it reads.
+    void Prepare(const std::shared_ptr<const AudioClip>& clip);
+
     // Forgets the voices that have ended; called once a frame.
     void Update();
 
@@ -84,6 +89,11 @@ protected:
     virtual bool VoiceLive(Voice voice) const = 0;
     virtual void PauseVoice(Voice voice, bool paused) = 0;
     virtual void SetVoiceGain(Voice voice, float gain) = 0;
+    // A backend with nothing to decode ahead leaves it.
+    virtual void PrepareClip(const std::shared_ptr<const AudioClip>& /*clip*/) {}
+    // Once a frame, after the ended voices are forgotten: lets go of what the backend no
+    // longer needs.
+    virtual void Tidy() {}
 
     // Ends every voice; a backend calls it first thing in its destructor, while it can still
     // stop its own voices.

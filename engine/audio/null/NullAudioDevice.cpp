@@ -15,6 +15,20 @@ bool NullAudioDevice::StartVoice(Voice voice, const std::shared_ptr<const AudioC
     return true;
 }
 
+// Nothing to decode; the record is for tests. Paths are read when asked for, as the store
+// files a clip under its path only after reading it.
+void NullAudioDevice::PrepareClip(const std::shared_ptr<const AudioClip>& clip) {
+    std::erase_if(m_prepared, [](const auto& prepared) { return prepared.expired(); });
+    m_prepared.push_back(clip);
+}
+
+std::vector<std::string> NullAudioDevice::PreparedPaths() const {
+    std::vector<std::string> paths;
+    for (const auto& prepared : m_prepared)
+        if (const auto clip = prepared.lock()) paths.push_back(clip->path());
+    return paths;
+}
+
 void NullAudioDevice::StopVoice(Voice voice) { m_timings.erase(voice); }
 
 bool NullAudioDevice::VoiceLive(Voice voice) const {

@@ -4,8 +4,9 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include "engine/assets/AudioClip.h"
 #include "engine/core/Log.h"
@@ -23,14 +24,6 @@ std::string Describe(const AudioClip& clip) {
 }
 
 int MixerVolume(float gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
-
-// SDL_mixer leaves a decoded clip in the buffer it converted it in, which is sized for the
-// conversion's widest step: for our 22 kHz mono files, four times what the sound itself needs
-// once it is 44 kHz stereo. Shrinking it gives that back (a large buffer shrinks in place).
-void FitToSound(Mix_Chunk& chunk) {
-    if (!chunk.allocated || chunk.alen == 0) return;
-    if (void* fitted = SDL_realloc(chunk.abuf, chunk.alen)) chunk.abuf = static_cast<Uint8*>(fitted);
-}
 
 }  // namespace
 
@@ -51,7 +44,7 @@ std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string& whyN
     return std::unique_ptr<SdlMixerAudioDevice>(new SdlMixerAudioDevice());
 }
 
-SdlMixerAudioDevice::SdlMixerAudioDevice() {
+SdlMixerAudioDevice::SdlMixerAudioDevice() : m_decoder(std::make_unique<ChunkDecoder>()) {
     g_open = true;
     m_owners.assign(static_cast<std::size_t>(Mix_AllocateChannels(-1)), Voice::None);
 }
@@ -59,6 +52,8 @@ SdlMixerAudioDevice::SdlMixerAudioDevice() {
 SdlMixerAudioDevice::~SdlMixerAudioDevice() {
     StopAll();
     Mix_HaltChannel(-1);
+    // The worker decodes for the open mixer, so it stops before the mixer closes.
+    m_decoder.reset();
     for (auto& entry : m_chunks) Mix_FreeChunk(entry.second.chunk);
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -132,25 +127,42 @@ int SdlMixerAudioDevice::FreeChannel() {
     return count;
 }
 
+void SdlMixerAudioDevice::PrepareClip(const std::shared_ptr<const AudioClip>& clip) {
+    DropReleasedChunks();
+    if (!m_chunks.contains(clip.get())) m_decoder->Submit(clip);
+}
+
+void SdlMixerAudioDevice::FinishPreparing() {
+    m_decoder->Drain();
+    AdoptFinished();
+}
+
+void SdlMixerAudioDevice::Tidy() {
+    if (m_decoder->HasFinished()) AdoptFinished();
+}
+
+void SdlMixerAudioDevice::AdoptFinished() {
+    for (auto& [clip, decoded] : m_decoder->TakeFinished()) {
+        if (!decoded.chunk) continue;
+        ++m_decodedAhead;
+        m_chunks.emplace(clip.get(), CachedChunk{clip, decoded.chunk});
+    }
+}
+
 Mix_Chunk* SdlMixerAudioDevice::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
     DropReleasedChunks();
     auto it = m_chunks.find(clip.get());
     if (it != m_chunks.end()) return it->second.chunk;
 
-    const auto& bytes = clip->bytes();
-    if (bytes.size() > static_cast<std::size_t>(INT_MAX)) {
-        Log::Error("audio: " + Describe(*clip) + " not played: the file is too large for SDL_mixer");
+    std::optional<ChunkDecoder::Decoded> taken = m_decoder->Take(*clip);
+    ChunkDecoder::Decoded decoded = taken ? std::move(*taken) : ChunkDecoder::Decode(*clip);
+    if (!decoded.chunk) {
+        Log::Error("audio: " + Describe(*clip) + " " + decoded.error);
         return nullptr;
     }
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    Mix_Chunk* chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
-    if (!chunk) {
-        Log::Error("audio: " + Describe(*clip) + " cannot be decoded: " + SDL_GetError());
-        return nullptr;
-    }
-    FitToSound(*chunk);
-    m_chunks.emplace(clip.get(), CachedChunk{clip, chunk});
-    return chunk;
+    ++(decoded.ahead ? m_decodedAhead : m_decodedOnStart);
+    m_chunks.emplace(clip.get(), CachedChunk{clip, decoded.chunk});
+    return decoded.chunk;
 }
 
 // A clip nobody holds any more may have its address taken by a new one, so its chunk goes
