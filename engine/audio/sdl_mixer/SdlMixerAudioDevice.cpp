@@ -147,6 +147,8 @@ void SdlMixerAudioDevice::AdoptFinished() {
         ++m_decodedAhead;
         m_chunks.emplace(clip.get(), CachedChunk{clip, decoded.chunk});
     }
+    // The jobs held the last hold on clips released while they were decoded.
+    DropReleasedChunks();
 }
 
 Mix_Chunk* SdlMixerAudioDevice::ChunkFor(const std::shared_ptr<const AudioClip>& clip) {
