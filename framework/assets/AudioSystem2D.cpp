@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "engine/assets/AudioClip.h"
+#include "engine/assets/ResourcesStore.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -46,6 +47,16 @@ std::shared_ptr<engine::AudioClip> AudioSystem2D::GetClip(const std::string& cli
     if (it == m_clipNameDic->end())
         it = m_clipNameDic->emplace(clipPath, ResourceSystem::LoadAsset<engine::AudioClip>(clipPath)).first;
     return it->second;
+}
+
+void AudioSystem2D::PrepareClip(const std::string& clipPath) {
+    SetUp();
+    if (clipPath.empty() || !m_clipNameDic || m_clipNameDic->contains(clipPath)) return;
+    try {
+        if (auto clip = engine::ResourcesStore::Instance().Load<engine::AudioClip>(clipPath))
+            m_clipNameDic->emplace(clipPath, std::move(clip));
+    } catch (const std::exception&) {
+    }
 }
 
 void AudioSystem2D::PlayBackground(const std::string& clipPath) {

@@ -36,6 +36,10 @@ public:
     // Throws "PlayAudioNormal() error!" for a channel number beyond the last and
     // std::out_of_range for a negative one.
     static void StopNormal(int number);
+    // Looks the clip up ahead of its first play, so that play reads and decodes nothing: loaded
+    // and cached as a play would, and made ready on the sound device. Quiet: a path that names
+    // nothing or a file that cannot be read is left to the play that needs it, which reports it.
+    static void PrepareClip(const std::string& clipPath);
     // Stops and destroys every player and drops the clip cache, for the rest of the run.
     //
     // Afterwards every operation finds no player and does nothing; for the numbered channels

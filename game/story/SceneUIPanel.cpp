@@ -152,7 +152,8 @@ void SceneUIPanel::InitData() {
         SetActive(p.m_pauseTran.get(), false);
     }));
 
-    // The start button opens the opening node: its pictures are made while the start panel shows.
+    // The start button opens the opening node: its pictures are made while the start panel
+    // shows (its sounds were looked up when the start panel opened).
     try {
         PreparePicturesOf(*SceneNodeMgr::Instance()->GetSceneNode(0, -1));
     } catch (const std::exception&) {
@@ -212,7 +213,24 @@ void SceneUIPanel::PrepareNext(const SceneNode& node) {
         } catch (const std::exception&) {
             continue;  // a target that names no node fails when it is chosen, with its own error
         }
-        if (target) PreparePicturesOf(*target);
+        if (!target) continue;
+        PreparePicturesOf(*target);
+        PrepareSoundsOf(*target);
+    }
+}
+
+// The same paths the views below play for each kind of node.
+void SceneUIPanel::PrepareSoundsOf(const SceneNode& node) {
+    auto prepare = [](const std::optional<std::string>& path) { AudioSystem2D::PrepareClip(path.value_or("")); };
+    if (const auto* start = dynamic_cast<const SceneStartNode*>(&node)) {
+        prepare(start->MusicPath);
+    } else if (const auto* time = dynamic_cast<const SceneTimeNode*>(&node)) {
+        prepare(time->BackgroundMusicPath);
+    } else if (const auto* character = dynamic_cast<const SceneCharacterNode*>(&node)) {
+        if (!character->CharacterNodes.empty()) AudioSystem2D::PrepareClip(PATH::PATH_MUSIC_CODE);
+        for (const ButtonNode& choice : character->ButtonNodes) prepare(choice.BtnMusicPath);
+    } else if (const auto* end = dynamic_cast<const SceneEndNode*>(&node)) {
+        prepare(end->MusicPath);
     }
 }
 

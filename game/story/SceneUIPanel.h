@@ -55,6 +55,9 @@ public:
 
     // The panel of the story scene while it lives.
     static SceneUIPanel* Live();
+    // Looks up ahead the clips the node's view plays (its music, the typing sound, its choices'
+    // sounds), so the click that opens it or takes a choice reads and decodes none of them.
+    static void PrepareSoundsOf(const SceneNode& node);
 
     // Moves over to the nodes of a story read again: the same history and current node, found
     // by key in the new story. When the current node ends the history (the story is being
@@ -70,7 +73,8 @@ private:
     SceneUIPanel(const std::string& path, Vesk::Basic::UIPaneLLayerType layer, engine::RectTransform* rect);
 
     // Has the pictures of every node one move from `node` made ready in the images that will
-    // show them, so the click that opens one finds them drawn already.
+    // show them, and their sounds, so the click that opens one finds them drawn and decoded
+    // already.
     void PrepareNext(const SceneNode& node);
     void PreparePicturesOf(const SceneNode& node);
     void ShowStartView(const SceneStartNode& node);

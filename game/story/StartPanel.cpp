@@ -18,6 +18,13 @@ StartPanel::StartPanel(const std::string& path, Vesk::Basic::UIPaneLLayerType la
 void StartPanel::InitData() {
     UIPanel::InitData();
     SceneNodeMgr::Instance()->InitData();
+    // The start button opens the opening node and its music plays on that click: looked up
+    // now, it is decoded by then.
+    try {
+        SceneUIPanel::PrepareSoundsOf(*SceneNodeMgr::Instance()->GetSceneNode(0, -1));
+    } catch (const std::exception&) {
+        // A story without an opening node: the start button reports it.
+    }
 }
 
 void StartPanel::AddCallbackToBtn(const std::string& btnNam) {

@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioDevice.h"
 #include "engine/audio/AudioSource.h"
+#include "engine/audio/null/NullAudioDevice.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -196,6 +197,26 @@ TEST_F(AudioSystem2DTest, EveryClipIsLoadedOncePerRunAndAMissingOneStaysSilent) 
     AudioSystem2D::PlayNormal("Sfx/later", 1);                       // still cached as none
     EXPECT_EQ(Events().size(), 12u);
     EXPECT_FALSE(Players()[1]->isPlaying());
+}
+
+TEST_F(AudioSystem2DTest, APreparedClipIsReadAheadAndAFaultyOneIsLeftToItsPlayToReport) {
+    AudioSystem2D::PrepareClip("Music/a");
+    const auto& device = dynamic_cast<const engine::NullAudioDevice&>(engine::AudioDevice::Current());
+    EXPECT_EQ(device.PreparedPaths(), (Events_t{"Music/a"}));
+    // The play takes the clip looked up ahead: the file and the store's copy are gone by then.
+    std::filesystem::remove(TempPath() / "Resources" / "Music" / "a.wav");
+    ForgetStoreCache();
+    AudioSystem2D::PlayShot("Music/a");
+    EXPECT_EQ(Events(), (Events_t{"OneShot Music/a"}));
+
+    Put("Music/bad.wav", "RIFF but no WAVE");
+    engine::LogCapture log;
+    AudioSystem2D::PrepareClip("Music/bad");
+    AudioSystem2D::PrepareClip("Music/none");
+    EXPECT_TRUE(log.Lines().empty());
+    AudioSystem2D::PlayShot("Music/bad");
+    EXPECT_TRUE(log.Contains("LoadAsset() is error! assetPath = Music/bad"));
+    EXPECT_TRUE(Events().empty());
 }
 
 TEST_F(AudioSystem2DTest, ClearDestroysThePlayersForGoodAndLaterCallsDoNothing) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/null/NullAudioDevice.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
@@ -449,6 +450,20 @@ TEST_F(SceneUIPanelTest, AChoiceSoundsOnChannelZeroAndTheOneShotChannelOrNotAtAl
     AudioEvents();
     Press(ChoicePath(1));  // no clip
     EXPECT_EQ(AudioEvents(), (Strings{"Play Music/结局-坏"}));  // only the ending's own music
+}
+
+TEST_F(SceneUIPanelTest, TheSoundsOfTheNodesOneMoveAwayAreLookedUpBeforeTheirClick) {
+    auto prepared = [] {
+        return dynamic_cast<const engine::NullAudioDevice&>(engine::AudioDevice::Current()).PreparedPaths();
+    };
+    // The start panel looked up the opening node's music.
+    EXPECT_EQ(prepared(), (Strings{"Music/开场"}));
+    Panel().SetSceneNodeData(Node(0, -1));
+    // Its card (1, 0) and the character node (2, 1): the card's sound, the typing and the
+    // choices' sound; the endings two moves away wait.
+    EXPECT_EQ(prepared(), (Strings{"Music/开场", "Music/翻页", "Music/敲键盘", "Music/按钮"}));
+    Panel().SetSceneNodeData(Node(2, 1));
+    EXPECT_EQ(prepared(), (Strings{"Music/开场", "Music/翻页", "Music/敲键盘", "Music/按钮", "Music/结局-坏"}));
 }
 
 TEST_F(SceneUIPanelTest, AChoiceLeadingToTheNodeOnScreenOnlySounds) {
