@@ -22,9 +22,9 @@ void FitToSound(Mix_Chunk& chunk) {
 }
 
 // SDL_mixer reads a RIFF file with SDL's own reader and converter, which share nothing but the
-// output format. Anything else goes through its music decoders, which it loads and opens on
-// first use without a guard, so those decodes take turns. (While one runs SDL_mixer holds the
-// audio device's lock, so mixing waits for it on whichever thread it runs.)
+// output format. Anything else goes through its music decoders, which it may load and open on
+// first use, so those decodes take turns rather than race on that. (SDL_mixer locks the audio
+// device around that path, so mixing waits for such a decode on whichever thread it runs.)
 bool ReadBySdl(const std::vector<unsigned char>& bytes) {
     return bytes.size() >= 4 && (std::memcmp(bytes.data(), "RIFF", 4) == 0 || std::memcmp(bytes.data(), "WAVE", 4) == 0);
 }
