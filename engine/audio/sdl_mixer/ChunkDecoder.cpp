@@ -36,7 +36,7 @@ std::mutex& MusicDecoderTurn() {
 
 }  // namespace
 
-ChunkDecoder::ChunkDecoder() : m_worker([this] { Work(); }) {}
+ChunkDecoder::ChunkDecoder() : m_worker(SDL_CreateThread(&ChunkDecoder::Run, "vesk-audio-decode", this)) {}
 
 ChunkDecoder::~ChunkDecoder() {
     {
@@ -44,7 +44,7 @@ ChunkDecoder::~ChunkDecoder() {
         m_stopping = true;
     }
     m_wake.notify_all();
-    m_worker.join();
+    if (m_worker) SDL_WaitThread(m_worker, nullptr);
     for (auto& [clip, job] : m_jobs)
         if (job.decoded.chunk) Mix_FreeChunk(job.decoded.chunk);
 }
@@ -67,6 +67,7 @@ ChunkDecoder::Decoded ChunkDecoder::Decode(const AudioClip& clip) {
 }
 
 void ChunkDecoder::Submit(std::shared_ptr<const AudioClip> clip) {
+    if (!m_worker) return;
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         const AudioClip* key = clip.get();
@@ -116,6 +117,11 @@ void ChunkDecoder::Drain() {
     m_done.wait(lock, [&] {
         return std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& entry) { return entry.second.state == State::Done; });
     });
+}
+
+int ChunkDecoder::Run(void* decoder) {
+    static_cast<ChunkDecoder*>(decoder)->Work();
+    return 0;
 }
 
 void ChunkDecoder::Work() {

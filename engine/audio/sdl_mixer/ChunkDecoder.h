@@ -7,12 +7,12 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
 struct Mix_Chunk;
+struct SDL_Thread;
 
 namespace engine {
 
@@ -34,6 +34,8 @@ public:
     };
     using Finished = std::pair<std::shared_ptr<const AudioClip>, Decoded>;
 
+    // Without a worker (the thread would not start) nothing is decoded ahead: Submit keeps
+    // nothing, and every clip is decoded when it is started.
     ChunkDecoder();
     // Stops the worker once its current clip is done and frees the chunks nobody took.
     ~ChunkDecoder();
@@ -63,6 +65,7 @@ private:
         Decoded decoded;
     };
 
+    static int Run(void* decoder);
     void Work();
 
     std::mutex m_mutex;
@@ -72,7 +75,9 @@ private:
     std::deque<const AudioClip*> m_queue;  // oldest first; jobs taken meanwhile are skipped
     std::atomic<std::size_t> m_finishedCount{0};
     bool m_stopping = false;
-    std::thread m_worker;
+    // SDL's own thread, as SDL frees what it keeps per thread (its error text) only when one of
+    // its threads ends.
+    SDL_Thread* m_worker = nullptr;
 };
 
 }  // namespace engine
