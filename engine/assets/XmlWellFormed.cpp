@@ -208,8 +208,8 @@ std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
 class Checker {
 public:
-    explicit Checker(std::string_view text)
-        : m_text(text), m_b(reinterpret_cast<const unsigned char*>(text.data())), m_size(text.size()) {}
+    Checker(std::string_view text, XmlOutline* outline)
+        : m_text(text), m_b(reinterpret_cast<const unsigned char*>(text.data())), m_size(text.size()), m_outline(outline) {}
 
     void Document();
     void Characters();
@@ -291,6 +291,8 @@ private:
     // order they were declared, so that closing an element takes its own back.
     std::unordered_map<std::string_view, std::vector<std::string_view>> m_namespaces;
     std::vector<std::string_view> m_declared;
+    XmlOutline* m_outline;
+    std::size_t m_childBegin = 0;  // where the open child of the root starts
 };
 
 void Checker::FailCharacter(std::size_t at, const Decoded& d) const {
@@ -652,6 +654,13 @@ bool Checker::StartTag() {
         m_spaced = m_spaced || colon != std::string_view::npos || attribute == "xmlns";
     }
     m_open.push_back({name, m_declared.size()});
+    if (m_outline && m_open.size() == 1) {
+        m_outline->rootBegin = from;
+        m_outline->rootTagEnd = m_i;
+        m_outline->rootEmpty = empty;
+    } else if (m_outline && m_open.size() == 2) {
+        m_childBegin = from;
+    }
     Namespaces(name, from);
     CheckUnique(name);
     if (!empty) return false;
@@ -694,6 +703,7 @@ void Checker::EndTag() {
 }
 
 void Checker::Close() {
+    if (m_outline && m_open.size() == 2) m_outline->children.emplace_back(m_childBegin, m_i);
     while (m_declared.size() > m_open.back().declared) {
         m_namespaces[m_declared.back()].pop_back();
         m_declared.pop_back();
@@ -795,9 +805,10 @@ void Checker::CheckUnique(std::string_view element) {
 
 }  // namespace
 
-std::optional<XmlFault> XmlWellFormed::Check(std::string_view text) {
+std::optional<XmlFault> XmlWellFormed::Check(std::string_view text, XmlOutline* outline) {
+    if (outline) *outline = {};
     try {
-        Checker(text).Document();
+        Checker(text, outline).Document();
     } catch (Fault& f) {
         return XmlFault{f.offset, std::move(f.problem)};
     }
@@ -806,7 +817,7 @@ std::optional<XmlFault> XmlWellFormed::Check(std::string_view text) {
 
 std::optional<XmlFault> XmlWellFormed::CheckCharacters(std::string_view text) {
     try {
-        Checker(text).Characters();
+        Checker(text, nullptr).Characters();
     } catch (Fault& f) {
         return XmlFault{f.offset, std::move(f.problem)};
     }

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -10,6 +12,15 @@ namespace engine {
 struct XmlFault {
     std::size_t offset = 0;  // in bytes from the start of the text
     std::string problem;
+};
+
+// Where the root element and the elements directly inside it stand, in bytes from the start of
+// the text: what a reader needs to parse a large document one child of the root at a time.
+struct XmlOutline {
+    std::size_t rootBegin = 0;   // the "<" of the root's start tag
+    std::size_t rootTagEnd = 0;  // just after the ">" (or "/>") that ends it
+    bool rootEmpty = false;      // written "<Root ... />"
+    std::vector<std::pair<std::size_t, std::size_t>> children;  // each from its "<" to just after its end
 };
 
 // The XML parser the documents are read with is lenient: it takes a lone "&", "<" inside an
@@ -21,7 +32,8 @@ public:
     // The first fault of a UTF-8 document (a leading byte-order mark is skipped). A document
     // type declaration counts as a fault: documents here have none, and their entities would
     // be read by no one.
-    static std::optional<XmlFault> Check(std::string_view text);
+    // With `outline`, a well-formed text's outline is noted there too.
+    static std::optional<XmlFault> Check(std::string_view text, XmlOutline* outline = nullptr);
 
     // The first character of `text` that is not UTF-8 or that XML cannot carry (control
     // characters other than tab, line feed and carriage return, U+FFFE, U+FFFF):

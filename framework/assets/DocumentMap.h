@@ -423,17 +423,16 @@ public:
         // Elements repeat (a list's items), so their search starts at the member found last.
         std::uint64_t seen = 0;
         std::size_t last = 0;
-        for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element) continue;
+        ctx.ForEachChildElement(element, [&](pugi::xml_node child) {
             const int i = Find(m_elements, m_elementStarts, child.name(), last);
-            if (i < 0) continue;
+            if (i < 0) return;
             const ElementMember& member = m_elements[static_cast<std::size_t>(i)];
             const bool first = !(seen & Bit(i));
-            if (!first && !member.repeated) continue;
+            if (!first && !member.repeated) return;
             seen |= Bit(i);
             last = static_cast<std::size_t>(i);
             member.read(obj, child, first, ctx);
-        }
+        });
     }
 
     void WriteMembers(const T& obj, XmlWriteContext& ctx) const {

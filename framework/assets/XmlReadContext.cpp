@@ -73,18 +73,22 @@ XmlReadContext::XmlReadContext(std::string_view text, std::string documentClass,
     m_text = text;
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
         FailAtOffset(0, "the text is UTF-16 (it starts with a UTF-16 byte-order mark); documents are read as UTF-8");
-    if (const auto fault = engine::XmlWellFormed::Check(text))
+    if (const auto fault = engine::XmlWellFormed::Check(text, &m_outline))
         FailAtOffset(fault->offset, "not well-formed XML: " + fault->problem);
 
-    m_buffer = std::make_unique_for_overwrite<char[]>(text.size() + 1);
-    std::memcpy(m_buffer.get(), text.data(), text.size());
-    m_buffer[text.size()] = '\0';
-    const pugi::xml_parse_result parsed =
-        m_doc.load_buffer_inplace(m_buffer.get(), text.size(), kParseOptions, pugi::encoding_utf8);
-    if (!parsed) {
-        const auto offset = static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(parsed.offset, 0, std::ssize(text)));
-        FailAtOffset(offset, std::string("not well-formed XML (") + parsed.description() + ") at " + ShownFrom(text, offset));
+    // The root's start tag, as an element of its own: "<Root a="1">" becomes "<Root a="1"/>",
+    // the same bytes at the same places but for the last.
+    const std::size_t tag = m_outline.rootTagEnd - m_outline.rootBegin;
+    m_rootSize = m_outline.rootEmpty ? tag : tag + 1;
+    m_rootBuffer = std::make_unique_for_overwrite<char[]>(m_rootSize + 1);
+    std::memcpy(m_rootBuffer.get(), text.data() + m_outline.rootBegin, tag);
+    if (!m_outline.rootEmpty) {
+        m_rootBuffer[tag - 1] = '/';
+        m_rootBuffer[tag] = '>';
     }
+    m_rootBuffer[m_rootSize] = '\0';
+    Parse(m_rootDoc, m_rootBuffer.get(), m_rootSize, m_outline.rootBegin);
+
     const pugi::xml_node top = root();
     if (m_documentClass != top.name())
         Fail(top, "the root element is \"" + std::string(top.name()) + "\", not \"" + m_documentClass + "\"");
@@ -92,6 +96,34 @@ XmlReadContext::XmlReadContext(std::string_view text, std::string documentClass,
     if (const pugi::xml_attribute space = top.attribute("xmlns"); *space.value())
         Fail(top, "the root element \"" + m_documentClass + "\" is in the namespace \"" + Shown(space.value()) +
                       "\", not in none");
+}
+
+pugi::xml_node XmlReadContext::ParseRootChildren(std::size_t& k) {
+    // Enough at once that the parser's own pages are not made and freed element by element.
+    constexpr std::size_t kBatch = 64 * 1024;
+    const std::size_t begin = m_outline.children[k].first;
+    std::size_t end = m_outline.children[k++].second;
+    while (k < m_outline.children.size() && m_outline.children[k].second - begin <= kBatch)
+        end = m_outline.children[k++].second;
+    const std::size_t size = end - begin;
+    if (size + 1 > m_childCapacity) {
+        m_childCapacity = std::max(size + 1, 2 * m_childCapacity);
+        m_childBuffer = std::make_unique_for_overwrite<char[]>(m_childCapacity);
+    }
+    std::memcpy(m_childBuffer.get(), m_text.data() + begin, size);
+    m_childBuffer[size] = '\0';
+    m_childBegin = begin;
+    m_childSize = size;
+    Parse(m_childDoc, m_childBuffer.get(), size, begin);
+    return m_childDoc.first_child();
+}
+
+void XmlReadContext::Parse(pugi::xml_document& doc, char* buffer, std::size_t size, std::size_t begin) {
+    const pugi::xml_parse_result parsed =
+        doc.load_buffer_inplace(buffer, size, kParseOptions, pugi::encoding_utf8);
+    if (parsed) return;
+    const auto offset = begin + static_cast<std::size_t>(std::clamp<std::ptrdiff_t>(parsed.offset, 0, std::ssize(m_text)));
+    FailAtOffset(offset, std::string("not well-formed XML (") + parsed.description() + ") at " + ShownFrom(m_text, offset));
 }
 
 XmlReadContext::Element::Element(XmlReadContext& context, pugi::xml_node element)
@@ -185,22 +217,23 @@ void XmlReadContext::UnknownType(pugi::xml_node element, const char* type, std::
                       std::string(declaredClass) + " nor a class derived from it");
 }
 
-bool XmlReadContext::InBuffer(const char* p) const {
-    // Compared as addresses: a pointer from elsewhere (pugixml's own empty string) is not ordered
-    // with the buffer by the language, but is by the machine.
-    const auto begin = reinterpret_cast<std::uintptr_t>(m_buffer.get());
-    const auto at = reinterpret_cast<std::uintptr_t>(p);
-    return m_buffer && at >= begin && at <= begin + m_text.size();
-}
-
 std::size_t XmlReadContext::OffsetOf(const char* at) const {
-    return InBuffer(at) ? static_cast<std::size_t>(at - m_buffer.get()) : std::string_view::npos;
+    // Compared as addresses: a pointer from elsewhere (pugixml's own empty string) is not ordered
+    // with a buffer by the language, but is by the machine.
+    const auto within = [at](const std::unique_ptr<char[]>& buffer, std::size_t size) {
+        const auto begin = reinterpret_cast<std::uintptr_t>(buffer.get());
+        const auto p = reinterpret_cast<std::uintptr_t>(at);
+        return buffer && p >= begin && p <= begin + size;
+    };
+    if (within(m_rootBuffer, m_rootSize)) return m_outline.rootBegin + static_cast<std::size_t>(at - m_rootBuffer.get());
+    if (within(m_childBuffer, m_childSize)) return m_childBegin + static_cast<std::size_t>(at - m_childBuffer.get());
+    return std::string_view::npos;
 }
 
 void XmlReadContext::Fail(const char* at, pugi::xml_node fallback, const std::string& detail) const {
-    if (!InBuffer(at)) at = fallback.name();
-    const std::size_t offset = InBuffer(at) ? static_cast<std::size_t>(at - m_buffer.get()) : 0;
-    FailAtOffset(offset, detail);
+    std::size_t offset = OffsetOf(at);
+    if (offset == std::string_view::npos) offset = OffsetOf(fallback.name());
+    FailAtOffset(offset == std::string_view::npos ? 0 : offset, detail);
 }
 
 void XmlReadContext::FailAtOffset(std::size_t offset, const std::string& detail) const {

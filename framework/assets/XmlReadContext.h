@@ -1,10 +1,13 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <pugixml.hpp>
+
+#include "engine/assets/XmlWellFormed.h"
 
 namespace Vesk::Basic {
 
@@ -17,6 +20,10 @@ struct XmlAttributeView {
 // One document being read: the parsed XML and what every complaint about it needs (the
 // document class, where the text came from, the line of any node). Made by XmlSerializer::Read;
 // the member codecs of DocumentMap use it. Everything it refuses raises XmlDocumentError.
+//
+// The elements directly inside the root (a story's nodes, say) are parsed one at a time, each
+// while it is visited (ForEachChildElement), so that a large document never stands as one
+// tree beside its objects: reading costs the memory of one such element besides the objects.
 class XmlReadContext {
 public:
     // Deeper nesting than this is refused, so that a document class that holds itself cannot
@@ -30,8 +37,31 @@ public:
     XmlReadContext(const XmlReadContext&) = delete;
     XmlReadContext& operator=(const XmlReadContext&) = delete;
 
-    pugi::xml_node root() const { return m_doc.document_element(); }
+    // The root element with its attributes; its children are only met through
+    // ForEachChildElement.
+    pugi::xml_node root() const { return m_rootDoc.document_element(); }
     const std::string& documentClass() const { return m_documentClass; }
+
+    // Calls `visit` with every child element of `element`, in order. The children of the root
+    // are parsed a few at a time, as they are visited: one lives until a few after it are visited.
+    template <class F>
+    void ForEachChildElement(pugi::xml_node element, F&& visit) {
+        if (element != root()) {
+            for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling())
+                if (child.type() == pugi::node_element) visit(child);
+            return;
+        }
+        for (std::size_t k = 0; k < m_outline.children.size();) {
+            for (pugi::xml_node child = ParseRootChildren(k); child; child = child.next_sibling()) {
+                if (child.type() != pugi::node_element) continue;
+                if (m_onRootChild) m_onRootChild(child);
+                visit(child);
+            }
+        }
+    }
+    // `watch` sees each child element of the root when it is parsed, before it is read: for a
+    // reader that also wants to look at the tree itself (where the elements stand).
+    void OnRootChild(std::function<void(pugi::xml_node)> watch) { m_onRootChild = std::move(watch); }
 
     // An element being read as an object: counts the depth, takes in the namespace
     // declarations it makes (for the scope of the element), finds its xsi:type and xsi:nil, and
@@ -89,15 +119,27 @@ public:
     }
 
 private:
+    // Parses the root's child elements from the k-th on, as many as make a few pages of text,
+    // in place of the ones before; moves k past them. Returns the first node parsed.
+    pugi::xml_node ParseRootChildren(std::size_t& k);
+    // Parses the piece of the text from `begin` on, copied into `buffer`.
+    void Parse(pugi::xml_document& doc, char* buffer, std::size_t size, std::size_t begin);
     [[noreturn]] void FailAtOffset(std::size_t offset, const std::string& detail) const;
     int LineAt(std::size_t offset) const;
-    bool InBuffer(const char* p) const;
 
     std::string m_documentClass;
     std::string m_source;
     std::string_view m_text;  // the caller's text, without byte-order mark, to count lines in
-    std::unique_ptr<char[]> m_buffer;  // parsed in place, so every node's strings point into it
-    pugi::xml_document m_doc;
+    engine::XmlOutline m_outline;
+    // The pieces are parsed in place, so every node's strings point into their buffers: the
+    // root's start tag (closed as an empty element), and the children of the root being visited.
+    std::unique_ptr<char[]> m_rootBuffer;
+    std::size_t m_rootSize = 0;
+    pugi::xml_document m_rootDoc;
+    std::unique_ptr<char[]> m_childBuffer;
+    std::size_t m_childCapacity = 0, m_childSize = 0, m_childBegin = 0;
+    pugi::xml_document m_childDoc;
+    std::function<void(pugi::xml_node)> m_onRootChild;
     std::string m_xsiPrefix = "xsi";
     int m_depth = 0;
 };

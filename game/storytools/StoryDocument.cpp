@@ -4,8 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <cstdio>
-#include <iterator>
-#include <optional>
 
 #include <sys/stat.h>
 
@@ -23,30 +21,38 @@ constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_s
 constexpr const char* kItemName = "SceneNodeList";
 
 // Lines end at a line feed, a carriage return, or both together, as the document reader counts
-// them, so a line here is the line its messages name.
+// them, so a line here is the line its messages name. Places are asked for in the order they
+// stand in the text, so the count goes on from the place before.
 class LineCounter {
 public:
-    explicit LineCounter(std::string_view text) {
-        // Most files end their lines with a line feed alone, which memchr finds fast.
-        const char ends = text.find('\r') == std::string_view::npos ? '\n' : '\0';
-        for (std::size_t i = 0; i < text.size(); ++i) {
-            if (ends) {
-                const void* next = std::memchr(text.data() + i, ends, text.size() - i);
+    explicit LineCounter(std::string_view text)
+        : m_text(text), m_carriageReturns(text.find('\r') != std::string_view::npos) {}
+
+    // 0 for npos, a place in no text.
+    int LineAt(std::size_t offset) {
+        if (offset == std::string_view::npos) return 0;
+        offset = std::min(offset, m_text.size());
+        if (offset < m_at) m_at = 0, m_line = 1;
+        for (std::size_t i = m_at; i < offset; ++i) {
+            // Most files end their lines with a line feed alone, which memchr finds fast.
+            if (!m_carriageReturns) {
+                const void* next = std::memchr(m_text.data() + i, '\n', offset - i);
                 if (!next) break;
-                i = static_cast<std::size_t>(static_cast<const char*>(next) - text.data());
+                i = static_cast<std::size_t>(static_cast<const char*>(next) - m_text.data());
+                ++m_line;
+            } else if (m_text[i] == '\r' || (m_text[i] == '\n' && (i == 0 || m_text[i - 1] != '\r'))) {
+                ++m_line;
             }
-            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            if (text[i] == '\n' || text[i] == '\r') m_starts.push_back(i + 1);
         }
-    }
-    int LineAt(std::ptrdiff_t offset) const {
-        if (offset < 0) return 0;
-        const auto after = std::upper_bound(m_starts.begin(), m_starts.end(), static_cast<std::size_t>(offset));
-        return static_cast<int>(std::distance(m_starts.begin(), after)) + 1;
+        m_at = offset;
+        return m_line;
     }
 
 private:
-    std::vector<std::size_t> m_starts;  // where the second and later lines begin
+    std::string_view m_text;
+    bool m_carriageReturns;
+    std::size_t m_at = 0;  // the place asked for last, at the start of line m_line
+    int m_line = 1;
 };
 
 // In one read of the size the file says it has, and on until the end, should it have grown.
@@ -83,22 +89,16 @@ std::string WrittenKey(pugi::xml_node item) {
     return "(" + value("Index") + ", " + value("MainCharacterNumber") + ")";
 }
 
-std::vector<pugi::xml_node> Items(pugi::xml_node root) {
-    std::vector<pugi::xml_node> items;
-    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling())
-        if (child.type() == pugi::node_element && std::strcmp(child.name(), kItemName) == 0) items.push_back(child);
-    return items;
-}
-
 // The node whose element holds `line`: the last one that starts at or before it. Empty when the
 // text does not parse far enough to tell, or the line lies before the first node.
 std::string NodeAtLine(std::string_view text, int line) {
     pugi::xml_document doc;
     if (line <= 0 || !doc.load_buffer(text.data(), text.size(), kParseOptions, pugi::encoding_utf8)) return "";
-    const LineCounter lines(text);
+    LineCounter lines(text);
     std::string found;
-    for (pugi::xml_node item : Items(doc.document_element())) {
-        if (lines.LineAt(item.offset_debug()) > line) break;
+    for (pugi::xml_node item = doc.document_element().first_child(); item; item = item.next_sibling()) {
+        if (item.type() != pugi::node_element || std::strcmp(item.name(), kItemName) != 0) continue;
+        if (lines.LineAt(static_cast<std::size_t>(item.offset_debug())) > line) break;
         found = WrittenKey(item);
     }
     return found;
@@ -128,37 +128,33 @@ StoryDocument StoryDocument::FromText(std::string_view text, const std::string& 
     using Vesk::Basic::XmlReadContext;
     if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
     StoryDocument out;
-    // One parse serves the story and the lines of its elements.
-    std::optional<XmlReadContext> ctx;
+    LineCounter lines(text);
+    // One parse serves the story and the lines of its elements: each node's element is looked
+    // at while it is read, the only time it is parsed.
     try {
-        ctx.emplace(text, DocumentMap<SceneNodeFile>::Get().name(), source);
-        out.m_story = Vesk::Basic::XmlSerializer::Read<SceneNodeFile>(*ctx);
+        XmlReadContext ctx(text, DocumentMap<SceneNodeFile>::Get().name(), source);
+        const auto lineOf = [&](pugi::xml_node node) { return lines.LineAt(ctx.OffsetOf(node.name())); };
+        out.m_rootLine = lineOf(ctx.root());
+        out.m_firstChild.push_back(0);
+        ctx.OnRootChild([&](pugi::xml_node item) {
+            if (std::strcmp(item.name(), kItemName) != 0) return;
+            out.m_itemLines.push_back(lineOf(item));
+            for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
+                if (child.type() != pugi::node_element) continue;
+                const auto known = std::find(out.m_childNames.begin(), out.m_childNames.end(), child.name());
+                const auto name = static_cast<std::uint32_t>(known - out.m_childNames.begin());
+                if (known == out.m_childNames.end()) out.m_childNames.emplace_back(child.name());
+                out.m_children.push_back({name, lineOf(child)});
+            }
+            out.m_firstChild.push_back(out.m_children.size());
+        });
+        out.m_story = Vesk::Basic::XmlSerializer::Read<SceneNodeFile>(ctx);
     } catch (const Vesk::Basic::XmlDocumentError& e) {
-        ctx.reset();
         throw StoryReadError("the file does not read as a story: " + WithoutPlace(e, source), e.line(), NodeAtLine(text, e.line()));
     }
-
-    const LineCounter lines(text);
-    const auto lineOf = [&](pugi::xml_node node) { return lines.LineAt(static_cast<std::ptrdiff_t>(ctx->OffsetOf(node.name()))); };
-    const pugi::xml_node root = ctx->root();
-    out.m_rootLine = lineOf(root);
     if (!out.m_story)
         throw StoryReadError("the root element is marked xsi:nil, so the file holds no story",
                              out.m_rootLine, "");
-
-    out.m_firstChild.push_back(0);
-    for (pugi::xml_node item = root.first_child(); item; item = item.next_sibling()) {
-        if (item.type() != pugi::node_element || std::strcmp(item.name(), kItemName) != 0) continue;
-        out.m_itemLines.push_back(lineOf(item));
-        for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
-            if (child.type() != pugi::node_element) continue;
-            const auto known = std::find(out.m_childNames.begin(), out.m_childNames.end(), child.name());
-            const auto name = static_cast<std::uint32_t>(known - out.m_childNames.begin());
-            if (known == out.m_childNames.end()) out.m_childNames.emplace_back(child.name());
-            out.m_children.push_back({name, lineOf(child)});
-        }
-        out.m_firstChild.push_back(out.m_children.size());
-    }
     if (out.m_itemLines.size() != out.size())
         throw std::logic_error("StoryDocument: the document reader and the line index count the nodes differently");
     return out;

@@ -3,6 +3,7 @@
 // write, derived items, and the faults it refuses with their messages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -112,11 +113,25 @@ TEST(XmlSerializerTest, ARoundTripKeepsEveryKindOfMember) {
     EXPECT_EQ(XmlSerializer::Write(*back), text);
 }
 
+// A large document is parsed a few of the root's children at a time: the nodes read back whole
+// across those pieces, and a fault far down is placed on its own line.
 TEST(XmlSerializerTest, AStoryShapedDocumentReadsBackToEqualNodes) {
-    const story_shape::SceneNodeFile story = story_shape::MakeStory(12);
-    const auto back = XmlSerializer::Read<story_shape::SceneNodeFile>(XmlSerializer::Write(story));
-    ASSERT_NE(back, nullptr);
-    EXPECT_TRUE(story_shape::SameNodes(story, *back));
+    for (const int nodes : {12, 3000}) {
+        SCOPED_TRACE(nodes);
+        const story_shape::SceneNodeFile story = story_shape::MakeStory(nodes);
+        const std::string text = XmlSerializer::Write(story);
+        const auto back = XmlSerializer::Read<story_shape::SceneNodeFile>(text);
+        ASSERT_NE(back, nullptr);
+        EXPECT_TRUE(story_shape::SameNodes(story, *back));
+
+        const std::string key = "Index=\"" + std::to_string(nodes - 2) + "\"";
+        const std::size_t at = text.rfind(key);
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = std::to_string(1 + std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        EXPECT_EQ(ReadError<story_shape::SceneNodeFile>(std::string(text).replace(at, key.size(), "Index=\"x\"")),
+                  "XML document SceneNodeFile (Texts/Test), line " + line +
+                      ": attribute \"Index\" of element \"SceneNodeList\" is \"x\", which is not an integer of 32 bits");
+    }
 }
 
 TEST(XmlSerializerTest, WritesTheDeclarationNamespacesAndTwoBlankIndentation) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -44,6 +45,33 @@ TEST(StoryDocument, FindsTheLinesOfNodesAndTheirElements) {
         EXPECT_EQ(document.line(2), 10);
         const auto& character = dynamic_cast<const SceneCharacterNode&>(*document.node(1));
         EXPECT_EQ(character.ButtonNodes.at(1).ToIndex1, 3);
+    }
+}
+
+// A long story is read a few nodes at a time; the lines count on across those pieces.
+TEST(StoryDocument, FindsTheLinesOfEveryNodeOfALongStory) {
+    std::vector<std::string> nodes{Start(1, 1)};
+    for (int k = 1; k <= 3000; ++k)
+        nodes.push_back(k % 2 ? Dialogue(k, 1, {Choice("去", k + 1), Choice("回", k + 1)}) : Card(k, 1, k + 1));
+    const std::string text = Replaced(Story(nodes), "><", ">\n<");
+    const StoryDocument document = StoryDocument::FromText(text, "story.xml");
+    ASSERT_EQ(document.size(), nodes.size());
+    std::size_t counted = 0;
+    int line = 1;
+    const auto lineAt = [&](std::size_t at) {
+        line += static_cast<int>(std::count(text.begin() + static_cast<std::ptrdiff_t>(counted),
+                                            text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+        counted = at;
+        return line;
+    };
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < nodes.size(); ++k) {
+        at = text.find("<SceneNodeList", at + 1);
+        ASSERT_EQ(document.line(k), lineAt(at)) << "node " << k;
+        if (k % 2 == 1) {
+            const std::size_t second = text.find("<ButtonNodes", text.find("<ButtonNodes", at) + 1);
+            ASSERT_EQ(document.childLine(k, "ButtonNodes", 1), lineAt(second)) << "node " << k;
+        }
     }
 }
 
