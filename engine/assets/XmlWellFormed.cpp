@@ -393,9 +393,9 @@ std::string_view Checker::Name(const char* what, std::size_t& colon) {
     if (first.code == ':') found.Add(from);
     while (i < m_size) {
         if (m_b[i] < 0x80) {
-            const std::size_t run = AsciiNameRun(m_b, i, m_size, found);
-            if (run == 0) break;
-            i += run;
+            i += AsciiNameRun(m_b, i, m_size, found);
+            // Stopped at an ASCII character, it is one no name holds.
+            if (i >= m_size || m_b[i] < 0x80) break;
             continue;
         }
         const Decoded d = Decode(m_b, i, m_size);
@@ -624,6 +624,7 @@ bool Checker::StartTag() {
     m_where = Where::Markup;
     std::size_t colon = 0;
     const std::string_view name = QualifiedName("an element name", colon);
+    const bool prefixed = colon != std::string_view::npos;
     m_attributes.clear();
     m_spaced = false;
     bool empty = false;
@@ -661,7 +662,8 @@ bool Checker::StartTag() {
     } else if (m_outline && m_open.size() == 2) {
         m_childBegin = from;
     }
-    Namespaces(name, from);
+    // Names without prefixes and no declarations have nothing to resolve.
+    if (m_spaced || prefixed) Namespaces(name, from);
     CheckUnique(name);
     if (!empty) return false;
     Close();
@@ -771,6 +773,15 @@ void Checker::CheckUnique(std::string_view element) {
     // A few attributes are compared pair by pair, by local name first; many are sorted, so that
     // a hostile element of thousands of attributes costs no more than its length.
     constexpr std::size_t kFew = 16;
+    if (count <= kFew && !m_spaced) {
+        // No prefixes: the names alone tell attributes apart.
+        for (std::size_t k = 1; k < count; ++k) {
+            const Attribute& b = m_attributes[k];
+            for (std::size_t j = 0; j < k; ++j)
+                if (m_attributes[j].name == b.name) twice(b);
+        }
+        return;
+    }
     if (count <= kFew) {
         for (std::size_t k = 1; k < count; ++k) {
             const Attribute& b = m_attributes[k];

@@ -511,10 +511,7 @@ private:
         static unsigned Byte(char c) { return static_cast<unsigned char>(c); }
     };
 
-    static bool SameName(const char* a, const char* b) {
-        while (*a && *a == *b) ++a, ++b;
-        return *a == *b;
-    }
+    static bool SameName(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
     static bool SameName(const std::string& member, const char* name) { return SameName(member.c_str(), name); }
 
     template <class M>
