@@ -122,7 +122,7 @@ Decoded Decode(const unsigned char* b, std::size_t at, std::size_t size) {
 // How many bytes from `at` on are plain: printable ASCII other than the ones markup turns on
 // ("<", "&", "]", the quotes), and tab, line feed, carriage return. Sixteen at a time where the
 // machine can, since markup and Latin text are almost all such.
-std::size_t PlainRun(const unsigned char* b, std::size_t at, std::size_t size) {
+[[gnu::always_inline]] inline std::size_t PlainRun(const unsigned char* b, std::size_t at, std::size_t size) {
     std::size_t i = at;
 #if defined(__SSE2__)
     const __m128i blank = _mm_set1_epi8(0x20);
@@ -170,7 +170,7 @@ struct Colons {
 // How many bytes from `at` on are ASCII name characters (letters, digits, "_", "-", ".", ":"),
 // noting the colons among them; sixteen at a time where the machine can, since markup is
 // mostly names.
-std::size_t AsciiNameRun(const unsigned char* b, std::size_t at, std::size_t size, Colons& colons) {
+[[gnu::always_inline]] inline std::size_t AsciiNameRun(const unsigned char* b, std::size_t at, std::size_t size, Colons& colons) {
     std::size_t i = at;
 #if defined(__SSE2__)
     const __m128i lowerA = _mm_set1_epi8('a' - 1), lowerZ = _mm_set1_epi8('z' + 1);
@@ -233,8 +233,11 @@ private:
         std::size_t declared;  // prefixes declared before it
     };
 
-    [[noreturn]] void Fail(std::size_t at, std::string problem) const { throw Fault{at, std::move(problem)}; }
-    [[noreturn]] void FailCharacter(std::size_t at, const Decoded& d) const;
+    // Cold, so the paths that build a message stay out of the way of the ones that read on.
+    [[noreturn, gnu::cold, gnu::noinline]] void Fail(std::size_t at, std::string problem) const {
+        throw Fault{at, std::move(problem)};
+    }
+    [[noreturn, gnu::cold]] void FailCharacter(std::size_t at, const Decoded& d) const;
 
     // Whether the text goes on with `s` here; a template, so the compiler compares in place.
     template <std::size_t N>
@@ -247,7 +250,7 @@ private:
     bool AtEnd() const { return m_i >= m_size; }
     bool SkipBlanks();
     bool Accept(char c);
-    [[noreturn]] void FailExpected(char c, const std::string& after) const;
+    [[noreturn, gnu::cold]] void FailExpected(char c, const std::string& after) const;
     // One character of text, checked; returns it.
     char32_t Character();
     // Past characters that are no markup ("<", "&", "]", quotes), checking them; stops at
