@@ -21,9 +21,9 @@ struct XmlAttributeView {
 // document class, where the text came from, the line of any node). Made by XmlSerializer::Read;
 // the member codecs of DocumentMap use it. Everything it refuses raises XmlDocumentError.
 //
-// The elements directly inside the root (a story's nodes, say) are parsed one at a time, each
-// while it is visited (ForEachChildElement), so that a large document never stands as one
-// tree beside its objects: reading costs the memory of one such element besides the objects.
+// The elements directly inside the root (a story's nodes, say) are parsed a batch at a time
+// (some 64 KB of text) as they are visited (ForEachChildElement), so that a large document never
+// stands as one tree beside its objects: reading costs the objects and one batch.
 class XmlReadContext {
 public:
     // Deeper nesting than this is refused, so that a document class that holds itself cannot
@@ -42,8 +42,8 @@ public:
     pugi::xml_node root() const { return m_rootDoc.document_element(); }
     const std::string& documentClass() const { return m_documentClass; }
 
-    // Calls `visit` with every child element of `element`, in order. The children of the root
-    // are parsed a few at a time, as they are visited: one lives until a few after it are visited.
+    // Calls `visit` with every child element of `element`, in order. A child of the root lives
+    // only until the next batch of them is parsed, after its visit.
     template <class F>
     void ForEachChildElement(pugi::xml_node element, F&& visit) {
         if (element != root()) {
@@ -119,8 +119,8 @@ public:
     }
 
 private:
-    // Parses the root's child elements from the k-th on, as many as make a few pages of text,
-    // in place of the ones before; moves k past them. Returns the first node parsed.
+    // Parses the root's child elements from the k-th on, a batch of them, in place of the batch
+    // before; moves k past them. Returns the first node parsed.
     pugi::xml_node ParseRootChildren(std::size_t& k);
     // Parses the piece of the text from `begin` on, copied into `buffer`.
     void Parse(pugi::xml_document& doc, char* buffer, std::size_t size, std::size_t begin);

@@ -51,7 +51,7 @@ public:
 private:
     std::string_view m_text;
     bool m_carriageReturns;
-    std::size_t m_at = 0;  // the place asked for last, at the start of line m_line
+    std::size_t m_at = 0;  // the place asked for last, which stands on line m_line
     int m_line = 1;
 };
 
