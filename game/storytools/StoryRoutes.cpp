@@ -37,12 +37,15 @@ std::vector<StoryRoute> StoryRoutes::From(std::size_t item) const {
 
     if (const auto* start = dynamic_cast<const SceneStartNode*>(node)) {
         const std::size_t entries = std::min(start->SelectToIndexs.size(), start->SelectToMainCharacterNumbers.size());
+        routes.reserve(2);
         for (std::size_t k = 0; k < std::min<std::size_t>(entries, 2); ++k)
             add(k == 0 ? RouteKind::PaidCharacter : RouteKind::FreeCharacter, k,
                 {start->SelectToIndexs[k], start->SelectToMainCharacterNumbers[k]});
     } else if (const auto* time = dynamic_cast<const SceneTimeNode*>(node)) {
         add(RouteKind::Next, 0, {time->ToNextIndex, line});
     } else if (const auto* character = dynamic_cast<const SceneCharacterNode*>(node)) {
+        // At most three moves a choice: made room for at once, the list is not regrown per move.
+        routes.reserve(3 * character->ButtonNodes.size());
         for (std::size_t k = 0; k < character->ButtonNodes.size(); ++k) {
             const ButtonNode& choice = character->ButtonNodes[k];
             add(RouteKind::Choice, k, {choice.ToIndex1, line});
