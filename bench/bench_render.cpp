@@ -14,10 +14,13 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/sdl/SdlPresenter.h"
+#include "engine/ui/Button.h"
 #include "engine/ui/Canvas.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UIDrawList.h"
 
 namespace {
 
@@ -138,5 +141,54 @@ void BM_LongTextScrolled(benchmark::State& state) {
     state.counters["lines_kept"] = static_cast<double>(presenter->texts().size());
 }
 BENCHMARK(BM_LongTextScrolled)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A screen as the games build them: panels inside panels (six deep), each with a canvas group,
+// a button on every row and its image, and as many hidden panels again. The draw list is built
+// for every frame drawn and every hit test, and with the hidden panels for the frames that
+// prepare pictures ahead.
+struct NestedScreen {
+    engine::Engine engine;
+    std::shared_ptr<engine::Sprite> sprite = BadgeSprite("#3a6ea5");
+
+    NestedScreen() {
+        engine::Platform::SetScreenSize(kWidth, kHeight);
+        engine::GameObject* canvas = engine::GameObject::Create("Canvas");
+        canvas->AddComponent<engine::Canvas>()->SetReferenceResolution({kWidth, kHeight});
+        for (int panel = 0; panel < 8; ++panel) {
+            engine::GameObject* parent = canvas;
+            for (int depth = 0; depth < 6; ++depth) {
+                parent = engine::GameObject::Create("Level" + std::to_string(depth), &parent->transform());
+                Place(*parent, 4, 4, 600.0f - static_cast<float>(depth) * 40, 400.0f - static_cast<float>(depth) * 40);
+                parent->AddComponent<engine::CanvasGroup>();
+            }
+            for (int row = 0; row < 6; ++row) {
+                auto* go = engine::GameObject::Create("Row" + std::to_string(row), &parent->transform());
+                Place(*go, 10, 10.0f + static_cast<float>(row) * 30, 200, 28);
+                auto* image = go->AddComponent<engine::Image>();
+                image->SetSprite(sprite);
+                go->AddComponent<engine::Button>()->SetTargetGraphic(image);
+            }
+            canvas->transform().GetChild(static_cast<std::size_t>(panel)).gameObject().SetActive(panel % 2 == 0);
+        }
+    }
+    ~NestedScreen() { engine::Platform::ResetToDefaults(); }
+};
+
+void BM_DrawListNested(benchmark::State& state) {
+    NestedScreen screen;
+    const bool withHidden = state.range(0) != 0;
+    std::size_t items = 0;
+    for (auto _ : state) {
+        const auto list = withHidden ? engine::UIDrawList::BuildWithHidden() : engine::UIDrawList::Build();
+        items = list.size();
+        benchmark::DoNotOptimize(list.data());
+    }
+    state.counters["items"] = static_cast<double>(items);
+}
+BENCHMARK(BM_DrawListNested)->ArgName("hidden")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
 
 BENCHMARK_MAIN();
