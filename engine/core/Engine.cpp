@@ -719,6 +719,7 @@ void Engine::LoadPendingScene() {
     while (!m_pendingLoads.empty()) {
         PendingLoad load = std::move(m_pendingLoads.front());
         m_pendingLoads.erase(m_pendingLoads.begin());
+        ++m_scenesLoaded;
         const SceneEntry& entry = SceneManager::BuildList().at(load.entry);
 
         DestroySceneContents(*m_activeScene);

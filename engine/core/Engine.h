@@ -94,6 +94,9 @@ public:
     // the time scale); infinity when nothing waits at all. Drawing aside, which its own system
     // knows of.
     double IdleFor() const;
+    // Scenes loaded so far. A load happens at the end of a frame, after its drawing, so the frame
+    // that shows the new scene is the next one.
+    std::uint64_t scenesLoaded() const { return m_scenesLoaded; }
 
     struct Clock {
         float delta = 0, unscaledDelta = 0, fixedDelta = 0.02f, timeScale = 1, maxDelta = 1.0f / 3.0f;
@@ -168,6 +171,7 @@ private:
         std::shared_ptr<SceneLoadOperation> op;
     };
     std::vector<PendingLoad> m_pendingLoads;
+    std::uint64_t m_scenesLoaded = 0;
     std::vector<std::pair<std::uint64_t, std::function<void(Scene&)>>> m_sceneLoaded;
     std::uint64_t m_nextSceneLoadedId = 1;
     bool m_tearingDown = false;

@@ -255,12 +255,16 @@ int PlayWindow(Session& s, std::chrono::steady_clock::time_point launched) {
         const auto now = Clock::now();
         const double dt = std::chrono::duration<double>(now - last).count();
         last = now;
+        const std::uint64_t loadsBefore = s.engine->scenesLoaded();
         s.engine->Tick(dt);
         if (!reported && s.renderer->framesPresented() > 0 && s.engine->clock().frame >= 2) {
             reported = true;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
             std::fprintf(stderr, "vesk: first frame drawn %.1f ms after launch\n", ms);
         }
+        // A scene loaded at the end of this frame is drawn by the next one, which runs at once
+        // rather than a frame's sleep later: the click that loaded it waits for that frame.
+        if (s.engine->scenesLoaded() != loadsBefore) continue;
         // Unchanged frames return at once even with vsync: sleep out the rest of the frame,
         // waking early for input. While the screen stands still and nothing is due, sleep on
         // until the next due thing, but no longer than a frame may count as game time, so game
