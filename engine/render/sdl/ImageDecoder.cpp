@@ -2,9 +2,16 @@
 
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <pugixml.hpp>
 
@@ -30,9 +37,33 @@ SurfacePtr LoadBytes(const Texture& texture, const void* data, std::size_t size)
     return SurfacePtr(loaded);
 }
 
+SurfacePtr ToArgb(const Texture& texture, SurfacePtr surface) {
+    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
+    SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+    if (!converted) throw SdlError("cannot convert the image " + NameOf(texture));
+    return converted;
+}
+
+// The viewBox of the drawing's root: four numbers apart by blanks or commas; none when it has
+// none or it cannot be read.
+std::optional<std::array<double, 4>> ViewBoxOf(const pugi::xml_node& root) {
+    std::string text = root.attribute("viewBox").value();
+    for (char& c : text)
+        if (c == ',') c = ' ';
+    std::istringstream in(text);
+    std::array<double, 4> box{};
+    for (double& v : box)
+        if (!(in >> v)) return std::nullopt;
+    std::string rest;
+    if (in >> rest || !(box[2] > 0) || !(box[3] > 0)) return std::nullopt;
+    return box;
+}
+
 // The same drawing with its root sized width x height and told to fill that box whatever its
-// proportions: the vector rasteriser only scales uniformly when asked for a size.
-std::string SvgAtSize(const Texture& texture, int width, int height) {
+// proportions (the vector rasteriser only scales uniformly when asked for a size), or only the
+// rows [top, top + rows) of that, when `rows` is given: the viewBox is cut to the band, so the
+// band is drawn at exactly the scale and place it has in the whole.
+std::string SvgAtSize(const Texture& texture, int width, int height, int top = 0, int rows = 0) {
     pugi::xml_document doc;
     const auto& data = texture.bytes();
     const pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size());
@@ -46,6 +77,16 @@ std::string SvgAtSize(const Texture& texture, int width, int height) {
         if (!a) a = root.append_attribute(name);
         a = value.c_str();
     };
+    if (rows > 0) {
+        const std::optional<std::array<double, 4>> box = ViewBoxOf(root);
+        if (!box) throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": its viewBox cannot be read");
+        const double unitsPerRow = (*box)[3] / height;
+        char cut[160];
+        std::snprintf(cut, sizeof cut, "%.17g %.17g %.17g %.17g", (*box)[0], (*box)[1] + top * unitsPerRow, (*box)[2],
+                      rows * unitsPerRow);
+        set("viewBox", cut);
+        height = rows;
+    }
     set("width", std::to_string(width));
     set("height", std::to_string(height));
     set("preserveAspectRatio", "none");
@@ -54,11 +95,56 @@ std::string SvgAtSize(const Texture& texture, int width, int height) {
     return out.str();
 }
 
-SurfacePtr ToArgb(const Texture& texture, SurfacePtr surface) {
-    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
-    SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
-    if (!converted) throw SdlError("cannot convert the image " + NameOf(texture));
-    return converted;
+// A large vector image is drawn in bands of rows at once, one thread each: the rasteriser is
+// single-threaded, and a full-screen picture with gradients takes it tens of milliseconds, on
+// the click that first shows it when it could not be made ahead. Each band is the whole drawing
+// cut to its rows, so the stitched picture is the one drawn in one piece.
+constexpr long kPixelsPerBand = 256 * 1024;
+constexpr int kMostBands = 4;
+
+int BandsFor(int width, int height) {
+    const long pixels = static_cast<long>(width) * height;
+    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const long bands = std::min<long>({pixels / kPixelsPerBand, kMostBands, cores, height / 16});
+    return static_cast<int>(std::max(1L, bands));
+}
+
+SurfacePtr DrawSvg(const Texture& texture, int width, int height, int bands) {
+    bands = std::clamp(bands, 1, std::max(1, height));
+    if (bands == 1) {
+        const std::string svg = SvgAtSize(texture, width, height);
+        return ToArgb(texture, LoadBytes(texture, svg.data(), svg.size()));
+    }
+    std::vector<SurfacePtr> drawn(static_cast<std::size_t>(bands));
+    std::vector<std::string> errors(static_cast<std::size_t>(bands));
+    const auto top = [&](int band) { return static_cast<int>(static_cast<long>(height) * band / bands); };
+    const auto draw = [&](int band) {
+        try {
+            const std::string svg = SvgAtSize(texture, width, height, top(band), top(band + 1) - top(band));
+            drawn[static_cast<std::size_t>(band)] = ToArgb(texture, LoadBytes(texture, svg.data(), svg.size()));
+        } catch (const std::exception& e) {
+            errors[static_cast<std::size_t>(band)] = e.what();
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (int band = 1; band < bands; ++band) helpers.emplace_back(draw, band);
+    draw(0);
+    for (std::thread& t : helpers) t.join();
+    for (const std::string& e : errors)
+        if (!e.empty()) throw std::runtime_error(e);
+
+    SurfacePtr whole(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+    if (!whole) throw SdlError("cannot make room for the image " + NameOf(texture));
+    for (int band = 0; band < bands; ++band) {
+        SDL_Surface* part = drawn[static_cast<std::size_t>(band)].get();
+        if (part->w != width || part->h != top(band + 1) - top(band))
+            throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": a band came out at the wrong size");
+        for (int y = 0; y < part->h; ++y)
+            std::memcpy(static_cast<unsigned char*>(whole->pixels) + static_cast<std::ptrdiff_t>(top(band) + y) * whole->pitch,
+                        static_cast<const unsigned char*>(part->pixels) + static_cast<std::ptrdiff_t>(y) * part->pitch,
+                        static_cast<std::size_t>(width) * 4);
+    }
+    return whole;
 }
 
 SurfacePtr Resample(const Texture& texture, SurfacePtr source, int width, int height) {
@@ -72,14 +158,18 @@ SurfacePtr Resample(const Texture& texture, SurfacePtr source, int width, int he
 }  // namespace
 
 SurfacePtr ImageDecoder::Decode(const Texture& texture, int width, int height) {
+    const bool sized = width > 0 && height > 0;
+    return Decode(texture, width, height, sized ? BandsFor(width, height) : BandsFor(texture.width(), texture.height()));
+}
+
+SurfacePtr ImageDecoder::Decode(const Texture& texture, int width, int height, int bands) {
     const auto& data = texture.bytes();
     if (data.empty()) throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": the file is empty");
     const bool sized = width > 0 && height > 0;
     if (texture.fileType() == Texture::FileType::Svg) {
         // Through the XML parser even at its own size: the vector rasteriser leaks on text that is
         // not XML, and says less about what is wrong.
-        const std::string svg = sized ? SvgAtSize(texture, width, height) : SvgAtSize(texture, texture.width(), texture.height());
-        return ToArgb(texture, LoadBytes(texture, svg.data(), svg.size()));
+        return sized ? DrawSvg(texture, width, height, bands) : DrawSvg(texture, texture.width(), texture.height(), bands);
     }
     SurfacePtr pixels = ToArgb(texture, LoadBytes(texture, data.data(), data.size()));
     if (!sized || (pixels->w == width && pixels->h == height)) return pixels;

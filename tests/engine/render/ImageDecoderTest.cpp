@@ -2,7 +2,10 @@
 
 #include <ostream>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <vector>
 #include <string>
 
 #include "RenderImages.h"
@@ -55,6 +58,44 @@ TEST(ImageDecoder, AStretchedVectorImageKeepsItsProportionsOnEachAxis) {
     const engine::SurfacePtr s = engine::ImageDecoder::Decode(*render_test::SplitSvg(10, 10, "#ff0000", "#0000ff"), 100, 20);
     EXPECT_EQ(Pixel(s.get(), 48, 10), 0xFFFF0000u);
     EXPECT_EQ(Pixel(s.get(), 52, 10), 0xFF0000FFu);
+}
+
+// A picture drawn in bands of rows on several threads is the picture drawn in one piece (but for
+// the rounding of a few edge pixels' anti-aliasing): shapes,
+// strokes and gradients crossing the seams, with a viewBox away from the origin (written with
+// commas) and without one.
+TEST(ImageDecoder, APictureDrawnInBandsIsThePictureDrawnWhole) {
+    const std::string body =
+        "<defs><radialGradient id=\"g\" cx=\"50%\" cy=\"40%\" r=\"60%\"><stop offset=\"0\" stop-color=\"#fff2c0\"/>"
+        "<stop offset=\"1\" stop-color=\"#20306a\"/></radialGradient></defs>"
+        "<rect x=\"0\" y=\"0\" width=\"200\" height=\"200\" fill=\"url(#g)\"/>"
+        "<circle cx=\"55\" cy=\"38\" r=\"23\" fill=\"#c0504d\" fill-opacity=\"0.7\"/>"
+        "<path d=\"M12 70 L90 8\" stroke=\"#112233\" stroke-width=\"1.5\"/>";
+    for (const std::string& root : {std::string("viewBox=\"10,5 80 60\""), std::string("width=\"80\" height=\"60\"")}) {
+        SCOPED_TRACE(root);
+        const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root + ">" + body + "</svg>";
+        const engine::Texture texture("bands.svg", std::vector<unsigned char>(svg.begin(), svg.end()), Texture::FileType::Svg, 80, 60);
+        const engine::SurfacePtr whole = engine::ImageDecoder::Decode(texture, 320, 241, 1);
+        for (const int bands : {2, 3, 4}) {
+            const engine::SurfacePtr banded = engine::ImageDecoder::Decode(texture, 320, 241, bands);
+            ASSERT_EQ(banded->w, 320);
+            ASSERT_EQ(banded->h, 241);
+            long total = 0, differing = 0;
+            for (int y = 0; y < 241; ++y)
+                for (int x = 0; x < 320 * 4; ++x) {
+                    const int a = static_cast<const unsigned char*>(whole->pixels)[y * whole->pitch + x];
+                    const int b = static_cast<const unsigned char*>(banded->pixels)[y * banded->pitch + x];
+                    total += std::abs(a - b);
+                    differing += a != b;
+                }
+            // The rasteriser walks each edge from where it enters the picture, so a band starting
+            // mid-edge rounds its anti-aliasing a sub-sample differently here and there, along
+            // edges only; a band a row out of place would change nearly every channel.
+            const long channels = 320L * 241 * 4;
+            EXPECT_LT(differing, channels / 100) << bands << " bands";
+            EXPECT_LT(static_cast<double>(total) / static_cast<double>(channels), 0.5) << bands << " bands";
+        }
+    }
 }
 
 TEST(ImageDecoder, BadBytesAreAnErrorNamingTheFile) {
