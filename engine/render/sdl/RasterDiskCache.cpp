@@ -162,15 +162,21 @@ bool RasterDiskCache::Write(const std::vector<unsigned char>& content, int width
     std::string temporary = file.string() + ".XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
+    // The file holds the rows packed; a surface's rows usually are already.
     SDL_LockSurface(argb);
-    std::vector<unsigned char> rows(PixelBytes(width, height));
-    for (int y = 0; y < height; ++y)
-        std::memcpy(rows.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4,
-                    static_cast<const unsigned char*>(argb->pixels) + static_cast<std::ptrdiff_t>(y) * argb->pitch,
-                    static_cast<std::size_t>(width) * 4);
+    const std::size_t bytes = PixelBytes(width, height);
+    std::vector<unsigned char> packed;
+    const auto* rows = static_cast<const unsigned char*>(argb->pixels);
+    if (argb->pitch != width * 4) {
+        packed.resize(bytes);
+        for (int y = 0; y < height; ++y)
+            std::memcpy(packed.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4,
+                        rows + static_cast<std::ptrdiff_t>(y) * argb->pitch, static_cast<std::size_t>(width) * 4);
+        rows = packed.data();
+    }
+    header.pixelHash = Hash(rows, bytes, header.contentHash);
+    const bool written = WriteAll(fd, &header, sizeof header) && WriteAll(fd, rows, bytes);
     SDL_UnlockSurface(argb);
-    header.pixelHash = Hash(rows.data(), rows.size(), header.contentHash);
-    const bool written = WriteAll(fd, &header, sizeof header) && WriteAll(fd, rows.data(), rows.size());
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || ::rename(temporary.c_str(), file.c_str()) != 0) {
         ::unlink(temporary.c_str());

@@ -78,7 +78,8 @@ std::optional<RasterPool::Raster> RasterPool::Take(const Texture& texture, int w
 void RasterPool::Drain() {
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [&] {
-        return std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& job) { return job.second.state == State::Done; });
+        return m_writing == 0 &&
+               std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& job) { return job.second.state == State::Done; });
     });
 }
 
@@ -162,21 +163,41 @@ void RasterPool::Work() {
         const int width = std::get<1>(key), height = std::get<2>(key);
         lock.unlock();
         Raster raster;
-        bool onDisk = m_disk && m_disk->Has(texture.bytes(), width, height);
-        if (!onDisk) {
-            bool fresh = false;
+        bool fresh = false;
+        if (m_disk && m_disk->Has(texture.bytes(), width, height))
+            raster.onDisk = true;
+        else
             raster = Decode(texture, width, height, m_disk, fresh);
-            onDisk = fresh && m_disk && m_disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
-            if (onDisk) raster = Raster{};
-        }
         raster.ahead = true;
-        raster.onDisk = onDisk;
+        // Copies for the disk, written once the raster is handed over, so nobody waits for it.
+        SurfacePtr forDisk;
+        std::vector<unsigned char> content;
+        if (fresh && m_disk && raster.pixels) {
+            forDisk.reset(SDL_DuplicateSurface(raster.pixels.get()));
+            content = texture.bytes();
+        }
+        const bool opaque = raster.opaque;
         lock.lock();
         m_readyBytes += BytesOf(raster);
         found->second.raster = std::move(raster);
         found->second.state = State::Done;
         m_finished.push_back(key);
         m_done.notify_all();
+        if (!forDisk) continue;
+        ++m_writing;
+        lock.unlock();
+        const bool written = m_disk->Write(content, width, height, forDisk.get(), opaque);
+        forDisk.reset();
+        lock.lock();
+        --m_writing;
+        m_done.notify_all();
+        // Stored: pixels nobody has taken yet wait on disk from now on rather than in memory.
+        const auto still = m_jobs.find(key);
+        if (written && still != m_jobs.end() && still->second.state == State::Done && still->second.raster.pixels) {
+            m_readyBytes -= BytesOf(still->second.raster);
+            still->second.raster.pixels.reset();
+            still->second.raster.onDisk = true;
+        }
     }
 }
 

@@ -25,9 +25,10 @@ class Texture;
 // one is taken out of the queue and made at once on the caller's thread, and only one a worker
 // is making already is waited for.
 //
-// With a disk cache, a finished raster is kept on disk only, not in memory: reading it back
-// costs about what handing over pixels in memory does (a copy of them), and pictures prepared
-// for screens that may never show would otherwise hold megabytes each.
+// With a disk cache, a finished raster is kept on disk only, not in memory, once it is written
+// there (until then it is handed over from memory, so nobody waits for the write): reading it
+// back costs about what handing over pixels in memory does (a copy of them), and pictures
+// prepared for screens that may never show would otherwise hold megabytes each.
 //
 // With no threads nothing is made ahead: Submit keeps nothing and Take finds nothing, so the
 // caller makes every raster itself, as it would without a pool.
@@ -58,7 +59,8 @@ public:
     // The raster asked for, made here if no worker has started it; none when it was never asked
     // for (or already taken). One a worker left in the disk cache comes back as onDisk.
     std::optional<Raster> Take(const Texture& texture, int width, int height);
-    // Waits until every job asked for is finished (tests use it to draw only finished rasters).
+    // Waits until every job asked for is finished and on disk (tests use it to draw only finished
+    // rasters).
     void Drain();
     // Forgets finished rasters whose asset nobody else holds any more, and queued jobs for them;
     // then, while the finished rasters in memory nobody took hold more than kMaxReadyBytes, the
@@ -93,6 +95,7 @@ private:
     std::deque<Key> m_queue;  // oldest first; taken jobs stay until a worker skips them
     std::deque<Key> m_finished;  // in the order they were finished; taken ones are skipped
     std::size_t m_readyBytes = 0;
+    int m_writing = 0;  // finished rasters being written to disk
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
 };
