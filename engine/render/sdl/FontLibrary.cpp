@@ -24,7 +24,10 @@ FontLibrary::FontLibrary(FontFile file) : m_file(std::move(file)) {
     struct stat info {};
     if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
         void* data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (data != MAP_FAILED) m_mapping = {data, static_cast<std::size_t>(info.st_size)};
+        if (data != MAP_FAILED) {
+            m_mapping.data = data;
+            m_mapping.size = static_cast<std::size_t>(info.st_size);
+        }
     }
     if (fd >= 0) ::close(fd);
 }

@@ -34,6 +34,9 @@ private:
     struct Mapping {
         void* data = nullptr;
         std::size_t size = 0;
+        Mapping() = default;
+        Mapping(const Mapping&) = delete;
+        Mapping& operator=(const Mapping&) = delete;
         ~Mapping();
     };
 
