@@ -16,6 +16,7 @@ class HarnessError(Exception):
 
 
 def display_free(display):
+    # Where every X server keeps its lock and socket while it runs.
     number = display.lstrip(":").split(".")[0]
     return not os.path.exists(f"/tmp/.X{number}-lock") and not os.path.exists(f"/tmp/.X11-unix/X{number}")
 

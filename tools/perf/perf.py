@@ -381,7 +381,8 @@ def summarize(records):
                 continue
             peer_get = get if which.startswith("vesk") else (lambda r: kb_to_mb(r["rss_kb_at_content"]))
             parts = [f"{ratio(v, f.median(p, peer_get))} {PEER_NAMES[p]}" for p in peers]
-            out.append(f"- Vesk {name} {fmt(v)} = " + ", ".join(parts))
+            tail = "" if which.startswith("vesk") else " (the others at first content)"
+            out.append(f"- Vesk {name} {fmt(v)} = " + ", ".join(parts) + tail)
         out.append("")
 
     if f.values("clicks_first", key("idle_selection")) or f.values("clicks_later", key("idle_selection")):
