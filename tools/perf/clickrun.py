@@ -12,7 +12,7 @@ import os
 import subprocess
 import time
 
-from harness import HarnessError, memory, quiet, screenshot, stop, xserver
+from harness import HarnessError, memory, quiet, screenshot, stop, watch, xserver
 
 # Window points are screen pixels: the window opens at 0,0 filling the 1280 × 720 screen.
 # VESK_PERF_CLICK_STEPS='[["name", x, y], ...]' replaces them when the layout moves.
@@ -44,7 +44,7 @@ def run_clicks(label, vesk, assets, display, rundir, xwatch, cache_home):
                 time.sleep(0.01)
             # Past the launch's own work (the selection screen's pictures, the story read ahead).
             time.sleep(3.0)
-            result["idle_selection"] = json.loads(quiet([xwatch, "observe", pid, "5", "20"], env).stdout)
+            result["idle_selection"] = watch([xwatch, "observe", pid, "5", "20"], env)
             t_drawn = None
             for i, (name, x, y) in enumerate(STEPS):
                 quiet(["xdotool", "mousemove", str(x), str(y)], env)
@@ -55,17 +55,17 @@ def run_clicks(label, vesk, assets, display, rundir, xwatch, cache_home):
                 # until a second without change, so that what the click set going has finished.
                 timeout, settle = ("0.6", "50") if last else ("10", "1000")
                 shot = f"{rundir}/{i}_{name}.ppm"
-                step = json.loads(quiet([xwatch, "press", pid, shot, timeout, settle, "30"], env).stdout)
+                step = watch([xwatch, "press", pid, shot, timeout, settle, "30"], env)
                 result[name] = step
                 if step["new_screen_s"] < 0:
                     raise HarnessError(f"the click {name} at {x},{y} changed no screen (the layout may have moved)")
                 os.unlink(shot)
                 t_drawn = time.monotonic() - (step["watch_end_s"] - step["new_screen_s"])
             time.sleep(max(0.0, t_drawn + 0.3 - time.monotonic()))
-            result["node_typing_0.3_4.3s"] = json.loads(quiet([xwatch, "observe", pid, "4", "20"], env).stdout)
+            result["node_typing_0.3_4.3s"] = watch([xwatch, "observe", pid, "4", "20"], env)
             screenshot(env, f"{rundir}/node_typing_end.png")
             time.sleep(max(0.0, t_drawn + 9 - time.monotonic()))
-            result["node_idle_9_19s"] = json.loads(quiet([xwatch, "observe", pid, "10", "20"], env).stdout)
+            result["node_idle_9_19s"] = watch([xwatch, "observe", pid, "10", "20"], env)
             screenshot(env, f"{rundir}/node_idle_end.png")
             if proc.poll() is not None:
                 raise HarnessError(f"vesk ended on the character node (exit {proc.returncode})")

@@ -1,6 +1,7 @@
 """What every window measurement shares: a fresh X server of its own, the environment the programs
 run in, and reading a process's memory and CPU time from /proc."""
 import contextlib
+import json
 import os
 import signal
 import subprocess
@@ -32,6 +33,15 @@ def program_env(display, extra=None):
 
 def quiet(args, env, timeout=60):
     return subprocess.run(args, env=env, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, timeout=timeout)
+
+
+def watch(args, env):
+    """Runs xwatch and returns the JSON object it prints."""
+    r = quiet(args, env, timeout=120)
+    try:
+        return json.loads(r.stdout)
+    except ValueError:
+        raise HarnessError(f"xwatch {args[1]} ended without a figure (exit {r.returncode})") from None
 
 
 @contextlib.contextmanager

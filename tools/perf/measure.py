@@ -9,7 +9,7 @@ import os
 import subprocess
 import time
 
-from harness import HarnessError, memory, quiet, screenshot, stop, to_png, xserver
+from harness import HarnessError, memory, screenshot, stop, to_png, watch, xserver
 
 
 def run_startup(program, cmd, display, rundir, xwatch, env_extra=None, idle_s=10.0):
@@ -18,18 +18,22 @@ def run_startup(program, cmd, display, rundir, xwatch, env_extra=None, idle_s=10
     with xserver(display) as env:
         env.update(env_extra or {})
         first_ppm = f"{rundir}/first_content.ppm"
-        watch = subprocess.Popen([xwatch, "startup", "90", first_ppm], env=env, stdin=subprocess.PIPE,
+        watcher = subprocess.Popen([xwatch, "startup", "90", first_ppm], env=env, stdin=subprocess.PIPE,
                                  stdout=subprocess.PIPE, text=True)
-        if watch.stdout.readline().strip() != "ready":
+        if watcher.stdout.readline().strip() != "ready":
             raise HarnessError("xwatch did not start")
         with open(f"{rundir}/stdout.txt", "w") as out, open(f"{rundir}/stderr.txt", "w") as err:
             t0 = time.monotonic()
             proc = subprocess.Popen(cmd, env=env, stdout=out, stderr=err, cwd=rundir)
         try:
-            watch.stdin.write(f"{proc.pid} {t0:.6f}\n")
-            watch.stdin.close()
-            seen = json.loads(watch.stdout.read())
-            watch.wait()
+            watcher.stdin.write(f"{proc.pid} {t0:.6f}\n")
+            watcher.stdin.close()
+            said = watcher.stdout.read()
+            watcher.wait()
+            try:
+                seen = json.loads(said)
+            except ValueError:
+                raise HarnessError(f"xwatch ended without a figure (exit {watcher.returncode})") from None
             if seen["content_s"] < 0:
                 raise HarnessError(f"{program}: nothing shown within 90 s (exit {proc.poll()})")
             result.update(pid=proc.pid, window_s=round(seen["window_s"], 4), content_s=round(seen["content_s"], 4),
@@ -38,7 +42,7 @@ def run_startup(program, cmd, display, rundir, xwatch, env_extra=None, idle_s=10
                           rss_kb_at_content=seen["rss_kb_at_content"])
             result["colours_first_content"] = to_png(first_ppm, f"{rundir}/first_content.png")
             for span in ("0_10s", "10_20s"):
-                idle = json.loads(quiet([xwatch, "observe", str(proc.pid), str(idle_s), "20"], env).stdout)
+                idle = watch([xwatch, "observe", str(proc.pid), str(idle_s), "20"], env)
                 if proc.poll() is not None:
                     raise HarnessError(f"{program} ended while idle (exit {proc.returncode})")
                 # The scheduler's nanoseconds rather than clock ticks: over 10 s one tick is 0.1 % of
@@ -48,8 +52,8 @@ def run_startup(program, cmd, display, rundir, xwatch, env_extra=None, idle_s=10
             result.update({f"{k}_kb_20s" if k != "Threads" else "threads": v for k, v in memory(proc.pid).items()})
             screenshot(env, f"{rundir}/screen_20s.png")
         finally:
-            if watch.poll() is None:
-                watch.kill()
-                watch.wait()
+            if watcher.poll() is None:
+                watcher.kill()
+                watcher.wait()
             stop(proc, result)
     return result

@@ -270,7 +270,8 @@ def cell(values, fmt):
     m = statistics.median(values)
     if len(values) == 1:
         return fmt(m)
-    return f"{fmt(m)} ({fmt(min(values))}–{fmt(max(values))})"
+    bare = lambda v: fmt(v).rsplit(" ", 1)[0]  # noqa: E731 - the unit once, after the median
+    return f"{fmt(m)} ({bare(min(values))}–{bare(max(values))})"
 
 
 def seconds(v):

@@ -144,6 +144,14 @@ static double share_differing(const unsigned char *a, const unsigned char *b) {
     return (double)diff / ((double)img->width * img->height);
 }
 
+// A window may go between listing it and asking about it (SDL opens and closes probe windows
+// while it starts); Xlib's default handler would end the watch on the error that gives.
+static int ignore_x_error(Display *d, XErrorEvent *e) {
+    (void)d;
+    (void)e;
+    return 0;
+}
+
 // With no window manager the programs' windows are children of the root.
 static int viewable_window(void) {
     Window root, parent, *kids = 0;
@@ -305,6 +313,7 @@ int main(int argc, char **argv) {
         fprintf(stderr, "xwatch: no display\n");
         return 2;
     }
+    XSetErrorHandler(ignore_x_error);
     const int scr = DefaultScreen(dpy);
     const int w = DisplayWidth(dpy, scr), h = DisplayHeight(dpy, scr);
     img = XShmCreateImage(dpy, DefaultVisual(dpy, scr), DefaultDepth(dpy, scr), ZPixmap, 0, &shm, w, h);
