@@ -145,6 +145,9 @@ def run(args):
     results_path = os.path.join(rundir, "results.jsonl")
 
     only = set(args.only.split(",")) if args.only else None
+    known = {k for k, _ in STARTUP} | {"clicks", "play"}
+    if only and not only <= known:
+        sys.exit(f"perf: --only knows {','.join(sorted(known))}, not {','.join(sorted(only - known))}")
     wanted = lambda key: only is None or key in only  # noqa: E731
     commands = {
         "floor": [sdlmin, font],
@@ -153,7 +156,7 @@ def run(args):
         "renpy": ["/usr/bin/python3", os.path.join(HERE, "renpy_py311_shim.py"), THE_QUESTION],
     }
 
-    def round_plan(rnd, rd):
+    def round_plan(rd):
         plan = []
         for key, _ in STARTUP:
             if not wanted(key):
@@ -193,7 +196,7 @@ def run(args):
     began = time.monotonic()
     for rnd in rounds:
         rd = os.path.join(rundir, f"round{rnd}")
-        for key, measure in round_plan(rnd, rd):
+        for key, measure in round_plan(rd):
             t = time.monotonic()
             load = os.getloadavg()[0]
             try:
@@ -207,6 +210,8 @@ def run(args):
             state = "error: " + result["error"] if "error" in result else "ok"
             print(f"perf: round {rnd}{' (warm-up)' if rnd == 0 else ''} {key}: {state} "
                   f"({result['seconds']} s, {(time.monotonic() - began) / 60:.1f} min in)", file=sys.stderr, flush=True)
+    # The copy of the program goes (its checksum is in the first line); the assets stay with the run.
+    os.unlink(vesk)
     table = summarize(read(results_path))
     with open(os.path.join(rundir, "summary.md"), "w") as f:
         f.write(table)

@@ -75,18 +75,21 @@ def run_play(label, vesk, assets, display, rundir, scripts_dir, cache_home, inte
         reader = threading.Thread(target=read_output)
         reader.start()
         peak = None
-        while proc.poll() is None:
-            rss = status_kb(proc.pid, "VmRSS")
-            hwm = status_kb(proc.pid, "VmHWM")
-            if rss is not None:
-                samples.append((time.monotonic() - t0, rss))
-                peak = hwm
-            time.sleep(interval)
-            if time.monotonic() - t0 > 300:
+        try:
+            while proc.poll() is None:
+                rss = status_kb(proc.pid, "VmRSS")
+                hwm = status_kb(proc.pid, "VmHWM")
+                if rss is not None:
+                    samples.append((time.monotonic() - t0, rss))
+                    peak = hwm
+                time.sleep(interval)
+                if time.monotonic() - t0 > 300:
+                    raise HarnessError("the play took over 5 minutes")
+        finally:
+            if proc.poll() is None:
                 proc.kill()
-                raise HarnessError("the play took over 5 minutes")
-        reader.join()
-        proc.wait()
+            proc.wait()
+            reader.join()
     with open(f"{rundir}/stdout.txt", "w") as f:
         f.writelines(lines)
     summary = [l.strip() for l in lines if l.startswith("script:")]
