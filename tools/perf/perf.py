@@ -121,6 +121,10 @@ def sha256(path):
 
 
 def run(args):
+    only = set(args.only.split(",")) if args.only else None
+    known = {k for k, _ in STARTUP} | {"clicks", "play"}
+    if only and not only <= known:
+        sys.exit(f"perf: --only knows {','.join(sorted(known))}, not {','.join(sorted(only - known))}")
     vesk_src = os.path.abspath(args.vesk)
     if not os.access(vesk_src, os.X_OK):
         sys.exit(f"perf: no vesk program at {vesk_src} (build it with tools/build.sh, or give --vesk)")
@@ -144,10 +148,6 @@ def run(args):
     shutil.copytree(assets_src, assets)
     results_path = os.path.join(rundir, "results.jsonl")
 
-    only = set(args.only.split(",")) if args.only else None
-    known = {k for k, _ in STARTUP} | {"clicks", "play"}
-    if only and not only <= known:
-        sys.exit(f"perf: --only knows {','.join(sorted(known))}, not {','.join(sorted(only - known))}")
     wanted = lambda key: only is None or key in only  # noqa: E731
     commands = {
         "floor": [sdlmin, font],
