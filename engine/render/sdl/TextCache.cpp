@@ -1,7 +1,9 @@
 #include "engine/render/sdl/TextCache.h"
 
+#include <algorithm>
 #include <functional>
 #include <stdexcept>
+#include <vector>
 
 #include "engine/core/Excerpt.h"
 #include "engine/core/Log.h"
@@ -12,6 +14,10 @@
 
 namespace engine {
 namespace {
+
+std::size_t BytesOf(const TextCache::Line& line) {
+    return static_cast<std::size_t>(line.width) * static_cast<std::size_t>(line.height) * 4;
+}
 
 void Mix(std::size_t& seed, std::size_t value) { seed ^= value + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2); }
 
@@ -95,6 +101,23 @@ void TextCache::Sweep(long long frame) {
     const auto idle = [frame](const auto& item) { return frame - item.second.lastUsed > kIdleFrames; };
     std::erase_if(m_layouts, idle);
     std::erase_if(m_lines, idle);
+    std::size_t bytes = byteCount();
+    if (bytes <= kMaxBytes) return;
+    std::vector<decltype(m_lines)::iterator> old;
+    for (auto it = m_lines.begin(); it != m_lines.end(); ++it)
+        if (it->second.lastUsed < frame) old.push_back(it);
+    std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a->second.lastUsed < b->second.lastUsed; });
+    for (const auto& it : old) {
+        if (bytes <= kMaxBytes) break;
+        bytes -= BytesOf(it->second.line);
+        m_lines.erase(it);
+    }
+}
+
+std::size_t TextCache::byteCount() const {
+    std::size_t bytes = 0;
+    for (const auto& [key, entry] : m_lines) bytes += BytesOf(entry.line);
+    return bytes;
 }
 
 void TextCache::Clear() {

@@ -15,7 +15,8 @@ class FontLibrary;
 // white raster per line (so one raster serves every colour, and a line shared by two texts is
 // rendered once). Only the lines a draw shows are rendered, so a long text in a scroll view
 // costs what is on screen, not what it holds; lines and layouts not drawn for a while are
-// dropped, so texts that scrolled by do not pile up.
+// dropped, so texts that scrolled by do not pile up, and so are the least recently drawn beyond
+// a bound.
 class TextCache {
 public:
     struct Line {
@@ -26,6 +27,9 @@ public:
 
     // Layouts and lines not used for this many frames are dropped.
     static constexpr long long kIdleFrames = 600;
+    // Beyond this many bytes of line rasters, lines not drawn in the frame that ends go, least
+    // recently drawn first: a line typing on makes a raster a frame, one character longer each.
+    static constexpr std::size_t kMaxBytes = 2u << 20;
 
     TextCache(SDL_Renderer* renderer, FontLibrary& fonts);
     ~TextCache();
@@ -40,8 +44,9 @@ public:
     const Line* Raster(const TextRun& run, const TextLine& line, long long frame);
     void Sweep(long long frame);
     void Clear();
-    // Lines rendered and kept.
+    // Lines rendered and kept, and their pixels' bytes.
     std::size_t size() const { return m_lines.size(); }
+    std::size_t byteCount() const;
 
 private:
     struct LayoutEntry {

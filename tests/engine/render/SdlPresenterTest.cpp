@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <SDL_image.h>
 
 #include <memory>
@@ -255,6 +257,28 @@ TEST_F(SdlPresenterTest, TextsUnusedForAWhileAreDropped) {
         presenter->EndFrame();
     }
     EXPECT_EQ(presenter->texts().size(), 0u);
+}
+
+// A line typing on: each frame draws the text one character longer, which is a new line raster.
+TEST_F(SdlPresenterTest, TextRastersStayWithinTheirBoundAndTheFrameOnScreenIsKept) {
+    engine::TextRun run;
+    run.fontSize = 40;
+    std::string typed;
+    for (int i = 0; i < 60; ++i) {
+        typed += "风";
+        run.text = typed;
+        presenter->BeginFrame(Color::Black());
+        presenter->DrawText(run, {0, 0, 4000, 60}, Color::White(), {});
+        presenter->EndFrame();
+    }
+    EXPECT_LE(presenter->texts().byteCount(), engine::TextCache::kMaxBytes + 60u * 40 * 60 * 4);
+    EXPECT_LT(presenter->texts().size(), 60u);
+    // The line drawn last is still there: drawing it again renders nothing new.
+    const std::size_t kept = presenter->texts().size();
+    presenter->BeginFrame(Color::Black());
+    presenter->DrawText(run, {0, 0, 4000, 60}, Color::White(), {});
+    presenter->EndFrame();
+    EXPECT_EQ(presenter->texts().size(), kept);
 }
 
 TEST(SdlPresenter, HeadlessNeedsAPositiveSize) {
