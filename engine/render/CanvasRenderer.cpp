@@ -53,12 +53,12 @@ void CanvasRenderer::PrepareAhead(const FrameDescription& frame) {
     std::vector<Image::Preparation> asked = Image::TakePreparations();
     if (!created && asked.empty()) return;
     m_preparedAt = GameObject::creations();
-    const auto prepare = [&](const std::vector<DrawCommand>& commands) {
+    const auto prepare = [&](const std::vector<DrawCommand>& commands, bool now) {
         for (const DrawCommand& c : commands)
             if (const auto* quad = std::get_if<QuadDraw>(&c.shape))
-                if (quad->texture) m_presenter.Prepare(quad->texture, quad->source, quad->dest);
+                if (quad->texture) m_presenter.Prepare(quad->texture, quad->source, quad->dest, now);
     };
-    if (created) prepare(frame.commands);
+    if (created) prepare(frame.commands, true);
     const GraphicCommands::Mapping toPixels = ToPixels(frame);
     std::vector<DrawCommand> hidden;
     for (const UIDrawItem& item : UIDrawList::BuildWithHidden()) {
@@ -74,7 +74,7 @@ void CanvasRenderer::PrepareAhead(const FrameDescription& frame) {
             image->SetSprite(std::move(shown));
         }
     }
-    prepare(hidden);
+    prepare(hidden, false);
 }
 
 void CanvasRenderer::Draw() {

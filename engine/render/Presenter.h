@@ -32,9 +32,10 @@ public:
     virtual void DrawTexture(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
                              const Color& tint, const Clip& clip) = 0;
     // Makes ready, without drawing, what drawing the texture so would need (a picture of a
-    // screen not shown yet); a presenter that keeps nothing ahead does nothing.
+    // screen not shown yet); a presenter that keeps nothing ahead does nothing. `now` marks a
+    // picture the frame being drawn shows, which goes before those of screens not shown yet.
     virtual void Prepare(const std::shared_ptr<Texture>& /*texture*/, const PixelRect& /*source*/,
-                         const PixelRect& /*dest*/) {}
+                         const PixelRect& /*dest*/, bool /*now*/ = false) {}
     virtual void FillRect(const PixelRect& dest, const Color& color, const Clip& clip) = 0;
     // Triangles; `texture` may be null for plain colour.
     virtual void DrawMesh(const std::shared_ptr<Texture>& texture, std::span<const MeshVertex> vertices, const Color& tint,

@@ -35,13 +35,18 @@ int RasterPool::DefaultThreads() {
     return std::clamp(cores - 1, 0, 3);
 }
 
-void RasterPool::Submit(const std::shared_ptr<Texture>& texture, int width, int height) {
+void RasterPool::Submit(const std::shared_ptr<Texture>& texture, int width, int height, bool urgent) {
     if (m_workers.empty() || !texture) return;
     const Key key{texture.get(), width, height};
     {
         const std::lock_guard lock(m_mutex);
-        if (!m_jobs.try_emplace(key, Job{texture, State::Queued, {}}).second) return;
-        m_queue.push_back(key);
+        const auto [job, made] = m_jobs.try_emplace(key, Job{texture, State::Queued, {}, urgent});
+        if (!made) {
+            // Asked for again by a frame that shows it: it goes before the others still queued.
+            if (!urgent || job->second.urgent || job->second.state != State::Queued) return;
+            job->second.urgent = true;
+        }
+        (urgent ? m_urgent : m_queue).push_back(key);
     }
     m_wake.notify_one();
 }
@@ -150,14 +155,17 @@ RasterPool::Raster RasterPool::Decode(const Texture& texture, int width, int hei
 void RasterPool::Work() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+        m_wake.wait(lock, [&] { return m_stopping || !m_urgent.empty() || (!m_queue.empty() && m_urgentRunning == 0); });
         if (m_stopping) return;
-        const Key key = m_queue.front();
-        m_queue.pop_front();
+        std::deque<Key>& queue = m_urgent.empty() ? m_queue : m_urgent;
+        const Key key = queue.front();
+        queue.pop_front();
         const auto found = m_jobs.find(key);
-        // Taken by the drawing thread meanwhile, or forgotten.
+        // Taken by the drawing thread meanwhile, forgotten, or queued twice (made urgent).
         if (found == m_jobs.end() || found->second.state != State::Queued) continue;
         found->second.state = State::Running;
+        const bool urgent = found->second.urgent;
+        if (urgent) ++m_urgentRunning;
         // The job holds the asset while it runs; once it is done the asset may go at any time.
         const Texture& texture = *found->second.texture;
         const int width = std::get<1>(key), height = std::get<2>(key);
@@ -183,6 +191,7 @@ void RasterPool::Work() {
         found->second.state = State::Done;
         m_finished.push_back(key);
         m_done.notify_all();
+        if (urgent && --m_urgentRunning == 0) m_wake.notify_all();
         if (!forDisk) continue;
         ++m_writing;
         lock.unlock();

@@ -54,8 +54,11 @@ public:
 
     int threads() const { return static_cast<int>(m_workers.size()); }
 
-    // Asks for `texture` at width x height; asking again for a job already asked for does nothing.
-    void Submit(const std::shared_ptr<Texture>& texture, int width, int height);
+    // Asks for `texture` at width x height; asking again for a job already asked for does nothing,
+    // but that it may become urgent. An urgent job (a picture the frame being drawn waits for)
+    // goes before the others, and while one is being made no other is started, so that it has
+    // the machine's cores to itself.
+    void Submit(const std::shared_ptr<Texture>& texture, int width, int height, bool urgent = false);
     // The raster asked for, made here if no worker has started it; none when it was never asked
     // for (or already taken). One a worker left in the disk cache comes back as onDisk.
     std::optional<Raster> Take(const Texture& texture, int width, int height);
@@ -81,6 +84,7 @@ private:
         std::shared_ptr<Texture> texture;
         State state = State::Queued;
         Raster raster;
+        bool urgent = false;
     };
 
     void Work();
@@ -93,6 +97,8 @@ private:
     std::condition_variable m_done;  // a job finished
     std::map<Key, Job> m_jobs;
     std::deque<Key> m_queue;  // oldest first; taken jobs stay until a worker skips them
+    std::deque<Key> m_urgent;  // the same, for urgent jobs, which go first
+    int m_urgentRunning = 0;
     std::deque<Key> m_finished;  // in the order they were finished; taken ones are skipped
     std::size_t m_readyBytes = 0;
     int m_writing = 0;  // finished rasters being written to disk

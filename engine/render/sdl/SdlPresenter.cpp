@@ -191,10 +191,11 @@ void SdlPresenter::DrawTexture(const std::shared_ptr<Texture>& texture, const Pi
     SDL_RenderCopyF(m_renderer, raster->texture, &src, &dst);
 }
 
-void SdlPresenter::Prepare(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest) {
+void SdlPresenter::Prepare(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
+                           bool now) {
     if (!texture || source.empty() || dest.empty()) return;
     m_textures.Prepare(texture, static_cast<float>(texture->width()) * dest.width / source.width,
-                       static_cast<float>(texture->height()) * dest.height / source.height);
+                       static_cast<float>(texture->height()) * dest.height / source.height, now);
 }
 
 void SdlPresenter::FillRect(const PixelRect& dest, const Color& color, const Clip& clip) {

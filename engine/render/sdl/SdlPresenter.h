@@ -44,7 +44,8 @@ public:
     void BeginFrame(const Color& clear) override;
     void DrawTexture(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
                      const Color& tint, const Clip& clip) override;
-    void Prepare(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest) override;
+    void Prepare(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
+                 bool now = false) override;
     void FillRect(const PixelRect& dest, const Color& color, const Clip& clip) override;
     void DrawMesh(const std::shared_ptr<Texture>& texture, std::span<const MeshVertex> vertices, const Color& tint,
                   const Clip& clip) override;

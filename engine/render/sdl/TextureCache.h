@@ -57,7 +57,7 @@ public:
     const Raster* Find(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight, long long frame);
     // Asks the pool for the raster Find would want for the same arguments, unless it is kept
     // already, so that the first Find finds it made.
-    void Prepare(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight);
+    void Prepare(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight, bool now = false);
     // Frees the rasters of assets that no longer exist, and those not drawn for a while.
     void Sweep(long long frame);
     void Clear();
