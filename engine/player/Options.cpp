@@ -40,6 +40,8 @@ const char* PlayerUsage() {
            "  --headless             no window and no sound device; fixed frame time\n"
            "  --frame-time S         frame time of a headless run (default 1/60 s)\n"
            "  --script FILE          play a script, frame by frame, and check what it says\n"
+           "  --real-time            a script's frames keep to the clock, a frame time each, as a\n"
+           "                         player's do (else they run as fast as they are made)\n"
            "  --overlay DIR          DIR/Resources shadows the resources store (repeatable)\n"
            "  --assets DIR           the assets folder (scenes, Resources, StreamingAssets)\n"
            "  --data DIR             the persistent-data folder\n"
@@ -75,6 +77,8 @@ PlayerOptions ParsePlayerOptions(const std::vector<std::string>& args) {
             o.headless = true;
         } else if (a == "--watch") {
             o.watch = true;
+        } else if (a == "--real-time") {
+            o.realTime = true;
         } else if (a == "--frame-time") {
             const std::string& v = value();
             o.frameTime = Number<double>(a, v);

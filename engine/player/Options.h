@@ -21,6 +21,8 @@ struct PlayerOptions {
     bool headless = false;
     bool watch = false;  // reload changed assets that the game watches
     double frameTime = 1.0 / 60.0;  // fixed frame time of headless runs
+    // A script's frames wait for the clock rather than following each other at once.
+    bool realTime = false;
     std::optional<std::string> script;
     std::vector<std::string> overlays;
     std::optional<std::string> assets;

@@ -33,6 +33,7 @@
 #include "engine/player/CoverageFile.h"
 #include "engine/platform/SimulatedHost.h"
 #include "engine/player/ErrorEcho.h"
+#include "engine/player/FramePacer.h"
 #include "engine/player/Options.h"
 #include "engine/player/Script.h"
 #include "engine/player/ScriptRunner.h"
@@ -310,7 +311,11 @@ int PlayScript(Session& s, Script script) {
         s.LoadFirstScene();
         s.engine->Tick(s.options.frameTime);
     };
-    host.frame = [&s] {
+    // Without it game time runs as fast as frames are made: a script of minutes of play takes
+    // seconds, which tests want and a measure of what a player meets does not.
+    FramePacer pacer(s.options.frameTime);
+    host.frame = [&s, &pacer] {
+        if (s.options.realTime) pacer.WaitForFrame();
         if (s.window) s.window->PumpEvents();
         s.engine->Tick(s.options.frameTime);
     };

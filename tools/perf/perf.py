@@ -65,7 +65,7 @@ def parse_args(argv):
     p.add_argument("--assets", default=None, help="its assets folder (default: assets beside the program's checkout, else ours)")
     p.add_argument("--scripts", default=None, help="the scripted-play tests' folder for the play (default: beside the assets)")
     p.add_argument("--only", default=None,
-                   help="comma-separated subset of: " + ",".join(k for k, _ in STARTUP) + ",clicks,play")
+                   help="comma-separated subset of: " + ",".join(k for k, _ in STARTUP) + ",clicks,play,play_fast")
     p.add_argument("--summary", metavar="RESULTS.jsonl", help="print the tables of an earlier run and stop")
     args = p.parse_args(argv)
     if args.quick:
@@ -122,7 +122,7 @@ def sha256(path):
 
 def run(args):
     only = set(args.only.split(",")) if args.only else None
-    known = {k for k, _ in STARTUP} | {"clicks", "play"}
+    known = {k for k, _ in STARTUP} | {"clicks", "play", "play_fast"}
     if only and not only <= known:
         sys.exit(f"perf: --only knows {','.join(sorted(known))}, not {','.join(sorted(only - known))}")
     vesk_src = os.path.abspath(args.vesk)
@@ -174,10 +174,14 @@ def run(args):
             for key in ("clicks_first", "clicks_later"):
                 plan.append((key, lambda key=key: run_clicks(key, vesk, assets, args.display, os.path.join(rd, key), xwatch,
                                                              os.path.join(rd, "cache-clicks"))))
-        if wanted("play"):
-            for key in ("play_first", "play_later"):
-                plan.append((key, lambda key=key: run_play(key, vesk, assets, args.display, os.path.join(rd, key), scripts,
-                                                           os.path.join(rd, "cache-play"))))
+        # "play" at a player's pace, "play_fast" at the tests' pace; each with its own raster cache.
+        for kind, pace in (("play", "player"), ("play_fast", "fast")):
+            if not wanted(kind):
+                continue
+            for key in (f"{kind}_first", f"{kind}_later"):
+                plan.append((key, lambda key=key, kind=kind, pace=pace:
+                             run_play(key, vesk, assets, args.display, os.path.join(rd, key), scripts,
+                                      os.path.join(rd, f"cache-{kind}"), pace)))
         return plan
 
     meta = {
@@ -357,10 +361,12 @@ def summarize(records):
             if name.startswith("resident"):
                 aim, ok = f"≤ {AIM_RSS_FIRST_SCREEN_MB} MB", lambda v: v <= AIM_RSS_FIRST_SCREEN_MB
             against(f"{name}, {label}", f.median(which, get), fmt, peer_values, aim, ok)
-    for which, label in (("play_first", "empty raster cache"), ("play_later", "later launch")):
+    # The aim is judged at a player's pace; the fast pace's figures are given beside it.
+    for which, label in (("play_first", "player's pace, empty raster cache"), ("play_later", "player's pace, later launch"),
+                         ("play_fast_first", "fast pace, empty raster cache"), ("play_fast_later", "fast pace, later launch")):
+        aim, ok = (f"≤ {AIM_RSS_AFTER_PLAY_MB} MB", lambda v: v <= AIM_RSS_AFTER_PLAY_MB) if "fast" not in which else (None, None)
         against(f"resident memory at the end of the play, {label}",
-                f.median(which, lambda r: kb_to_mb(r["VmRSS_kb_at_end"])), mb, peer_rss,
-                f"≤ {AIM_RSS_AFTER_PLAY_MB} MB", lambda v: v <= AIM_RSS_AFTER_PLAY_MB)
+                f.median(which, lambda r: kb_to_mb(r["VmRSS_kb_at_end"])), mb, peer_rss, aim, ok)
     idle_rows = [
         ("idle CPU 10–20 s after start-up (selection screen)", "vesk_first", key("idle_cpu_pct_10_20s")),
         ("idle CPU on the selection screen, clicks run", "clicks_first", lambda r: r["idle_selection"]["cpu_pct_sched"]),
@@ -415,8 +421,11 @@ def summarize(records):
             out.append(f"| {name} | {cell(f.values('clicks_first', get), fmt)} | {cell(f.values('clicks_later', get), fmt)} | |")
         out.append("")
 
-    if f.values("play_first", key("mark_s")) or f.values("play_later", key("mark_s")):
-        out.append("### Memory after the whole story in a window (both lines, eight endings, one run)")
+    for kind, pace in (("play", "at a player's pace"), ("play_fast", "at the tests' fast pace")):
+        first, later = f"{kind}_first", f"{kind}_later"
+        if not (f.values(first, key("mark_s")) or f.values(later, key("mark_s"))):
+            continue
+        out.append(f"### Memory after the whole story in a window, {pace} (both lines, eight endings, one run)")
         out.append("")
         out.append("| | empty raster cache | later launch |")
         out.append("|---|---|---|")
@@ -426,8 +435,9 @@ def summarize(records):
                 ("resident over the trailing idle frames (median)", lambda r: kb_to_mb(r["rss_kb_trailing_median"]), mb),
                 ("peak resident (VmHWM)", lambda r: kb_to_mb(r["vmhwm_kb"]), mb),
                 ("wall time of the play", key("mark_s"), seconds)):
-            out.append(f"| {name} | {cell(f.values('play_first', get), fmt)} | {cell(f.values('play_later', get), fmt)} |")
-        scripts = {r.get("script") for r in f.counted if r.get("kind") == "play" and "error" not in r}
+            out.append(f"| {name} | {cell(f.values(first, get), fmt)} | {cell(f.values(later, get), fmt)} |")
+        scripts = {r.get("script") for r in f.counted
+                   if r.get("program") in (first, later) and "error" not in r}
         out.append(f"| the play's checks | {'; '.join(sorted(s for s in scripts if s))} | |")
         out.append("")
 

@@ -3,13 +3,19 @@ the endings that choices alone decide (老板's three, then back to the selectio
 five), as the scripted-play tests story-endings-laoban and story-endings-dorvan play them, joined
 into one run.
 
-A script played in a window runs the real window, renderer and raster workers, but steps game
-time by a fixed 1/60 s a frame without waiting for the clock, so the play takes seconds rather
-than minutes; every screen of it is still drawn. When the play is done the script prints a mark;
-on reading it the harness stops the process (SIGSTOP), reads /proc/PID/status and lets it go on,
-so "at the end of the play" is the ending screen of the last line with nothing torn down yet.
-The script then runs idle frames on that screen for about a second, sampled every 50 ms. VmRSS
-is sampled every 50 ms through the whole run; VmHWM is the kernel's peak of it."""
+A script played in a window runs the real window, renderer, raster workers and sound device. It
+is played at one of two paces:
+- "player": the game started with --real-time, so every frame waits for the clock and game time
+  passes as a player's does; the script's waits (a node's lines typing out) take their seconds,
+  and a pause of PAUSE_S comes before every press, for the player's hand. The play takes minutes.
+- "fast": game time steps by 1/60 s a frame without waiting for the clock, as the tests run, so
+  the play takes seconds; every screen of it is still drawn, but the workers behind the screens
+  (pictures, sound) have far less time between them than a player gives them.
+When the play is done the script prints a mark; on reading it the harness stops the process
+(SIGSTOP), reads /proc/PID/status and lets it go on, so "at the end of the play" is the ending
+screen of the last line with nothing torn down yet. The script then runs idle frames on that
+screen for about a second, sampled every 50 ms. VmRSS is sampled every 50 ms through the whole
+run; VmHWM is the kernel's peak of it."""
 import os
 import signal
 import statistics
@@ -20,9 +26,14 @@ import time
 from harness import HarnessError, memory, status_kb, xserver
 
 MARK = "vesk-perf: play done"
-# Idle frames on the last screen after the mark. Frames that change nothing cost tens of
-# microseconds in a script run, so this is about a second of wall time.
-TRAILING_FRAMES = 30000
+PACES = ("player", "fast")
+# Idle frames on the last screen after the mark, about a second of wall time: at the fast pace
+# frames that change nothing cost tens of microseconds.
+TRAILING_FRAMES = {"player": 60, "fast": 30000}
+# At the player's pace, before every press.
+PAUSE_S = 0.5
+# The fast play takes seconds, the player's about four minutes.
+TIME_LIMIT_S = {"player": 900, "fast": 300}
 # From 老板's last ending to the selection screen, as a player goes: the pause overlay, back
 # to the start panel, out of the story.
 BACK_TO_SELECTION = """
@@ -35,24 +46,31 @@ expect-visible Button-Cat yes
 """
 
 
-def play_script(scripts_dir):
+def play_script(scripts_dir, pace):
     """One script of both lines, from the scripted-play tests as they are in the checkout."""
     laoban = open(os.path.join(scripts_dir, "story-endings-laoban.script"), encoding="utf-8").read()
     dorvan = open(os.path.join(scripts_dir, "story-endings-dorvan.script"), encoding="utf-8").read()
     # Set-up commands may only come before the first frame; the first script's set-up stands.
     dorvan = "\n".join(line for line in dorvan.splitlines() if not line.startswith("host "))
-    return (laoban + BACK_TO_SELECTION + dorvan +
-            f'\n\n# the end of the play, then the last screen left standing\nprint "{MARK}"\nframes {TRAILING_FRAMES}\n')
+    play = laoban + BACK_TO_SELECTION + dorvan
+    if pace == "player":
+        play = "\n".join(f"wait {PAUSE_S}\n{line}" if line.split()[:1] in (["click"], ["click-text"]) else line
+                         for line in play.splitlines())
+    return (play + f'\n\n# the end of the play, then the last screen left standing\nprint "{MARK}"\n'
+            f'frames {TRAILING_FRAMES[pace]}\n')
 
 
-def run_play(label, vesk, assets, display, rundir, scripts_dir, cache_home, interval=0.05):
+def run_play(label, vesk, assets, display, rundir, scripts_dir, cache_home, pace, interval=0.05):
+    if pace not in PACES:
+        raise HarnessError(f"no pace {pace!r}: the paces are {', '.join(PACES)}")
     os.makedirs(rundir, exist_ok=True)
     data = f"{rundir}/data"
     os.makedirs(data, exist_ok=True)
     script = f"{rundir}/play.script"
     with open(script, "w", encoding="utf-8") as f:
-        f.write(play_script(scripts_dir))
-    result = {"kind": "play", "program": label}
+        f.write(play_script(scripts_dir, pace))
+    result = {"kind": "play", "program": label, "pace": pace}
+    pacing = ["--real-time"] if pace == "player" else []
     with xserver(display) as env:
         env["XDG_CACHE_HOME"] = cache_home
         samples = []  # (seconds from launch, VmRSS kB)
@@ -60,7 +78,7 @@ def run_play(label, vesk, assets, display, rundir, scripts_dir, cache_home, inte
         lines = []
         t0 = time.monotonic()
         with open(f"{rundir}/stderr.txt", "w") as err:
-            proc = subprocess.Popen([vesk, "--assets", assets, "--data", data, "--script", script], env=env,
+            proc = subprocess.Popen([vesk, "--assets", assets, "--data", data, "--script", script] + pacing, env=env,
                                     stdout=subprocess.PIPE, stderr=err, text=True, bufsize=1)
 
         def read_output():
@@ -83,8 +101,8 @@ def run_play(label, vesk, assets, display, rundir, scripts_dir, cache_home, inte
                     samples.append((time.monotonic() - t0, rss))
                     peak = hwm
                 time.sleep(interval)
-                if time.monotonic() - t0 > 300:
-                    raise HarnessError("the play took over 5 minutes")
+                if time.monotonic() - t0 > TIME_LIMIT_S[pace]:
+                    raise HarnessError(f"the play took over {TIME_LIMIT_S[pace] // 60} minutes")
         finally:
             if proc.poll() is None:
                 proc.kill()

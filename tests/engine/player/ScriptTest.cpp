@@ -64,8 +64,9 @@ TEST(PlayerOptions, ReadsEveryOptionAndRejectsBadOnesWithAClearLine) {
     const auto o = engine::ParsePlayerOptions({"--headless", "--frame-time", "0.02", "--script", "a.script", "--overlay", "m1",
                                                "--overlay", "m2", "--assets", "as", "--data", "d", "--seed", "9", "--screen",
                                                "800x600", "--platform", "android", "--host", "simulated",
-                                               "--orientation", "portrait", "--safe-area", "0,88,0,34"});
+                                               "--orientation", "portrait", "--safe-area", "0,88,0,34", "--real-time"});
     EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.realTime);
     EXPECT_DOUBLE_EQ(o.frameTime, 0.02);
     EXPECT_EQ(*o.script, "a.script");
     EXPECT_EQ(o.overlays, (Words{"m1", "m2"}));
@@ -83,6 +84,7 @@ TEST(PlayerOptions, ReadsEveryOptionAndRejectsBadOnesWithAClearLine) {
     EXPECT_EQ(*twoWords.screenWidth, 1280);
     EXPECT_EQ(*twoWords.screenHeight, 720);
     EXPECT_EQ(twoWords.adMode, false);
+    EXPECT_FALSE(twoWords.realTime);
 
     struct Case {
         Words args;
