@@ -1,5 +1,4 @@
 #pragma once
-#include <cstddef>
 #include <unordered_map>
 
 #include "engine/render/TextLayout.h"
@@ -9,16 +8,14 @@ struct _TTF_Font;
 
 namespace engine {
 
-struct FontFile;
+class FontLibrary;
 
-// The font opened at one pixel size and style. Advances are asked of the font once per code
+// The library's font at one pixel size and style. Advances are asked of the font once per code
 // point, since line breaking asks for them on every measure.
 class FontFace final : public GlyphMetrics {
 public:
-    // Reads the font from `data` when given (the file's bytes, which must outlive the face), else
-    // from the file. Throws std::runtime_error naming the file when it cannot be opened.
-    FontFace(const FontFile& file, const void* data, std::size_t size, int pixelSize, TextRun::Style style);
-    ~FontFace() override;
+    // Throws std::runtime_error naming the file when the font cannot be opened.
+    FontFace(FontLibrary& library, int pixelSize, TextRun::Style style);
     FontFace(const FontFace&) = delete;
     FontFace& operator=(const FontFace&) = delete;
 
@@ -27,10 +24,13 @@ public:
     int LineHeight() const override { return m_lineHeight; }
     bool HasGlyph(char32_t codePoint) const;
 
-    _TTF_Font* handle() const { return m_font; }
+    // The library's font set to this face, until another face of the library is used.
+    _TTF_Font* handle() const;
 
 private:
-    _TTF_Font* m_font = nullptr;
+    FontLibrary& m_library;
+    int m_pixelSize = 0;
+    TextRun::Style m_style = TextRun::Style::Normal;
     int m_lineSkip = 0;
     int m_lineHeight = 0;
     std::unordered_map<char32_t, int> m_advances;

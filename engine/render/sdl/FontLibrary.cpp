@@ -1,43 +1,36 @@
 #include "engine/render/sdl/FontLibrary.h"
 
 #include <SDL_ttf.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
+#include <string>
 
 #include "engine/render/sdl/FontFace.h"
 #include "engine/render/sdl/SdlError.h"
 
 namespace engine {
+namespace {
+
+int TtfStyle(TextRun::Style style) {
+    switch (style) {
+        case TextRun::Style::Normal: return TTF_STYLE_NORMAL;
+        case TextRun::Style::Bold: return TTF_STYLE_BOLD;
+    }
+    return TTF_STYLE_NORMAL;
+}
+
+}  // namespace
 
 FontLibrary::FontLibrary() : FontLibrary(FontFinder::ChineseFont()) {}
 
 FontLibrary::FontLibrary(FontFile file) : m_file(std::move(file)) {
     // SDL_ttf counts its starts, so every library may start and stop it on its own.
     if (TTF_Init() != 0) throw SdlError("cannot start SDL_ttf");
-    // A file that cannot be mapped is read through the file, as before; opening a face reports
-    // a font that cannot be read at all.
-    const int fd = ::open(m_file.path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
-        void* data = ::mmap(nullptr, static_cast<std::size_t>(info.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (data != MAP_FAILED) {
-            m_mapping.data = data;
-            m_mapping.size = static_cast<std::size_t>(info.st_size);
-        }
-    }
-    if (fd >= 0) ::close(fd);
-}
-
-FontLibrary::Mapping::~Mapping() {
-    if (data) ::munmap(data, size);
 }
 
 FontLibrary::~FontLibrary() {
     m_faces.clear();
+    if (m_font) TTF_CloseFont(m_font);
     TTF_Quit();
 }
 
@@ -46,13 +39,46 @@ FontFace& FontLibrary::Face(int pixelSize, TextRun::Style style) {
     auto& face = m_faces[key];
     if (!face) {
         try {
-            face = std::make_unique<FontFace>(m_file, m_mapping.data, m_mapping.size, key.first, style);
+            face = std::make_unique<FontFace>(*this, key.first, style);
         } catch (...) {
             m_faces.erase(key);
             throw;
         }
     }
     return *face;
+}
+
+void FontLibrary::Open(int pixelSize) {
+    const auto failed = [&] { return "cannot open the font \"" + m_file.path + "\" at " + std::to_string(pixelSize) + " px"; };
+    try {
+        if (!m_reader) m_reader = std::make_unique<FontFileReader>(m_file.path);
+    } catch (const std::exception& e) {
+        throw std::runtime_error(failed() + ": " + e.what());
+    }
+    SDL_RWops* stream = m_reader->OpenStream();
+    // At SDL_ttf's 72 dpi a point is a pixel, so the size is the em height in pixels. The font
+    // closes the stream, also when it fails to open.
+    m_font = stream ? TTF_OpenFontIndexRW(stream, 1, pixelSize, m_file.faceIndex) : nullptr;
+    if (!m_font) throw SdlError(failed());
+    m_pixelSize = pixelSize;
+    m_style = TextRun::Style::Normal;
+}
+
+_TTF_Font* FontLibrary::Select(int pixelSize, TextRun::Style style) {
+    pixelSize = std::max(1, pixelSize);
+    if (!m_font) Open(pixelSize);
+    // Each change lets SDL_ttf's rendered glyphs go; the faces keep their own advances, and the
+    // text caches keep rendered lines, so changes come mostly when a new text is made.
+    if (pixelSize != m_pixelSize) {
+        if (TTF_SetFontSize(m_font, pixelSize) != 0)
+            throw SdlError("cannot set the font \"" + m_file.path + "\" to " + std::to_string(pixelSize) + " px");
+        m_pixelSize = pixelSize;
+    }
+    if (style != m_style) {
+        TTF_SetFontStyle(m_font, TtfStyle(style));
+        m_style = style;
+    }
+    return m_font;
 }
 
 }  // namespace engine

@@ -1,22 +1,25 @@
 #pragma once
-#include <cstddef>
 #include <map>
 #include <memory>
 #include <utility>
 
 #include "engine/render/TextRun.h"
+#include "engine/render/sdl/FontFileReader.h"
 #include "engine/render/sdl/FontFinder.h"
+
+struct _TTF_Font;
 
 namespace engine {
 
 class FontFace;
 
-// The system font opened at each size and style asked for, kept while the library lives. It holds
+// The system font at each size and style asked for, kept while the library lives. It holds
 // SDL_ttf open for as long, so faces never outlive the library they were opened with.
 //
-// The font file is mapped into memory once and every face reads it there: through a file, each
-// glyph a face loads costs a few seeks and reads, thousands of system calls for a screen of
-// Chinese text. The mapping costs only the pages the faces touch, shared with other programs.
+// All faces share one open font, set to the size and style of the face using it: every open font
+// holds its own copy of the file's glyph index (200 KB for the Chinese font) and its own hinting
+// state, so a font per size would cost that again for every size on screen. The font reads its
+// file through a FontFileReader. Used from one thread, the presenter's.
 class FontLibrary {
 public:
     // Throws std::runtime_error when SDL_ttf cannot start or no font covers Chinese.
@@ -30,18 +33,21 @@ public:
     // Sizes below 1 px are drawn at 1 px. Throws std::runtime_error when the font cannot be opened.
     FontFace& Face(int pixelSize, TextRun::Style style);
 
+    // The shared font set to the size and style, opened first if need be; it stays so until
+    // another face is used. Throws std::runtime_error naming the file when it cannot be.
+    _TTF_Font* Select(int pixelSize, TextRun::Style style);
+
+    // The font file's reader, once the font is open.
+    const FontFileReader* reader() const { return m_reader.get(); }
+
 private:
-    struct Mapping {
-        void* data = nullptr;
-        std::size_t size = 0;
-        Mapping() = default;
-        Mapping(const Mapping&) = delete;
-        Mapping& operator=(const Mapping&) = delete;
-        ~Mapping();
-    };
+    void Open(int pixelSize);
 
     FontFile m_file;
-    Mapping m_mapping;  // outlives the faces, which read it
+    std::unique_ptr<FontFileReader> m_reader;  // outlives the font, which reads through it
+    _TTF_Font* m_font = nullptr;
+    int m_pixelSize = 0;
+    TextRun::Style m_style = TextRun::Style::Normal;
     std::map<std::pair<int, TextRun::Style>, std::unique_ptr<FontFace>> m_faces;
 };
 

@@ -3,6 +3,7 @@
 #include "engine/render/sdl/FontFace.h"
 #include "engine/render/sdl/FontFinder.h"
 #include "engine/render/sdl/FontLibrary.h"
+#include "engine/render/sdl/TextRasterizer.h"
 
 namespace {
 
@@ -25,6 +26,34 @@ TEST(Font, FacesAreKeptPerSizeAndStyle) {
     EXPECT_EQ(&fonts.Face(12, engine::TextRun::Style::Normal), &small);
     EXPECT_NE(&fonts.Face(12, engine::TextRun::Style::Bold), &small);
     EXPECT_GT(fonts.Face(48, engine::TextRun::Style::Normal).LineHeight(), small.LineHeight());
+}
+
+// The faces share one open font, so each must find it at its own size and style however the
+// others used it in between.
+TEST(Font, FacesDrawAtTheirOwnSizeAndStyleWhateverWasUsedBefore) {
+    const auto pixels = [](engine::FontFace& face, const char* text) {
+        const engine::SurfacePtr line = engine::TextRasterizer::RenderLine(face, text);
+        const auto* bytes = static_cast<const unsigned char*>(line->pixels);
+        std::vector<unsigned char> copy;
+        for (int y = 0; y < line->h; ++y) copy.insert(copy.end(), bytes + y * line->pitch, bytes + y * line->pitch + line->w * 4);
+        return std::make_pair(line->w, copy);
+    };
+    engine::FontLibrary alone;
+    const auto small = pixels(alone.Face(14, engine::TextRun::Style::Normal), "中文 text");
+    const int smallAdvance = alone.Face(14, engine::TextRun::Style::Normal).Advance(U'\u56FD');
+    engine::FontLibrary alone2;
+    const auto bold = pixels(alone2.Face(30, engine::TextRun::Style::Bold), "中文 text");
+
+    engine::FontLibrary shared;
+    engine::FontFace& a = shared.Face(14, engine::TextRun::Style::Normal);
+    engine::FontFace& b = shared.Face(30, engine::TextRun::Style::Bold);
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_EQ(pixels(a, "中文 text"), small) << "round " << round;
+        EXPECT_EQ(pixels(b, "中文 text"), bold) << "round " << round;
+    }
+    b.Advance(U'\u56FD');
+    EXPECT_EQ(a.Advance(U'\u56FD'), smallAdvance);
+    EXPECT_NE(small.first, bold.first);
 }
 
 TEST(Font, AMissingFontFileIsNamed) {
