@@ -3,8 +3,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 namespace engine {
 
@@ -14,26 +12,16 @@ struct XmlFault {
     std::string problem;
 };
 
-// Where the root element and the elements directly inside it stand, in bytes from the start of
-// the text: what a reader needs to parse a large document one child of the root at a time.
-struct XmlOutline {
-    std::size_t rootBegin = 0;   // the "<" of the root's start tag
-    std::size_t rootTagEnd = 0;  // just after the ">" (or "/>") that ends it
-    bool rootEmpty = false;      // written "<Root ... />"
-    std::vector<std::pair<std::size_t, std::size_t>> children;  // each from its "<" to just after its end
-};
-
 // The XML parser the documents are read with is lenient: it takes a lone "&", "<" inside an
 // attribute value, undeclared entities and namespace prefixes, "--" in comments and more. This
-// holds a text to what XML 1.0 with namespaces accepts, in one pass over its bytes, before the
-// parse, so a document that another XML reader would refuse is refused here too.
+// holds a text to what XML 1.0 with namespaces accepts, in one pass over its bytes (XmlChecker),
+// so a document that another XML reader would refuse is refused here too.
 class XmlWellFormed {
 public:
     // The first fault of a UTF-8 document (a leading byte-order mark is skipped). A document
     // type declaration counts as a fault: documents here have none, and their entities would
     // be read by no one.
-    // With `outline`, a well-formed text's outline is noted there too.
-    static std::optional<XmlFault> Check(std::string_view text, XmlOutline* outline = nullptr);
+    static std::optional<XmlFault> Check(std::string_view text);
 
     // The first character of `text` that is not UTF-8 or that XML cannot carry (control
     // characters other than tab, line feed and carriage return, U+FFFE, U+FFFF):

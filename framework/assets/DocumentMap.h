@@ -13,8 +13,6 @@
 #include <utility>
 #include <vector>
 
-#include <pugixml.hpp>
-
 #include "framework/assets/XmlReadContext.h"
 #include "framework/assets/XmlValue.h"
 #include "framework/assets/XmlWriteContext.h"
@@ -122,7 +120,7 @@ struct Codec<V> {
     static constexpr bool kAttribute = true;
     static std::string_view ItemName() { return XmlValue<V>::kTypeName; }
 
-    static void ReadAttribute(V& out, const XmlAttributeView& a, pugi::xml_node owner, XmlReadContext& ctx) {
+    static void ReadAttribute(V& out, const XmlAttributeView& a, engine::XmlNode owner, XmlReadContext& ctx) {
         if (!XmlValue<V>::Parse(a.value, out)) ctx.BadAttribute(a, owner, XmlValue<V>::kExpected);
     }
     static void WriteAttribute(const V& value, std::string_view name, XmlWriteContext& ctx) {
@@ -135,9 +133,8 @@ struct Codec<V> {
             ctx.Attribute(name, text);
         }
     }
-    static void ReadElement(V& out, pugi::xml_node element, XmlReadContext& ctx) {
-        std::string scratch;
-        const std::string_view text = ctx.TextOf(element, scratch);
+    static void ReadElement(V& out, engine::XmlNode element, XmlReadContext& ctx) {
+        const std::string_view text = element.text();
         if (!XmlValue<V>::Parse(text, out)) ctx.BadText(element, text, XmlValue<V>::kExpected);
     }
     static void WriteElement(const V& value, std::string_view name, XmlWriteContext& ctx) {
@@ -162,11 +159,11 @@ struct Codec<C> {
     static constexpr bool kAttribute = false;
     static std::string_view ItemName() { return DocumentMap<C>::Get().name(); }
 
-    static void ReadElement(C& out, pugi::xml_node element, XmlReadContext& ctx) {
+    static void ReadElement(C& out, engine::XmlNode element, XmlReadContext& ctx) {
         const DocumentMap<C>& map = DocumentMap<C>::Get();
         XmlReadContext::Element scope(ctx, element);
         // Held by value, so only the class itself fits.
-        if (scope.type() && map.name() != scope.type()) ctx.UnknownType(element, scope.type(), map.name());
+        if (scope.type() && map.name() != *scope.type()) ctx.UnknownType(element, scope.type(), map.name());
         map.ReadMembers(out, scope, ctx);
     }
     static void WriteElement(const C& value, std::string_view name, XmlWriteContext& ctx) {
@@ -184,7 +181,7 @@ struct Codec<std::unique_ptr<C>> {
     static constexpr bool kAttribute = false;
     static std::string_view ItemName() { return DocumentMap<C>::Get().name(); }
 
-    static void ReadElement(std::unique_ptr<C>& out, pugi::xml_node element, XmlReadContext& ctx) {
+    static void ReadElement(std::unique_ptr<C>& out, engine::XmlNode element, XmlReadContext& ctx) {
         XmlReadContext::Element scope(ctx, element);
         if (scope.nil()) {
             out.reset();
@@ -215,7 +212,7 @@ struct Codec<std::optional<V>> {
     static_assert(!IsOptional<V>::value && !IsVector<V>::value, "an optional holds a scalar or a document class");
     static constexpr bool kAttribute = Codec<V>::kAttribute;
 
-    static void ReadAttribute(std::optional<V>& out, const XmlAttributeView& a, pugi::xml_node owner,
+    static void ReadAttribute(std::optional<V>& out, const XmlAttributeView& a, engine::XmlNode owner,
                               XmlReadContext& ctx)
         requires(Codec<V>::kAttribute)
     {
@@ -226,7 +223,7 @@ struct Codec<std::optional<V>> {
     {
         if (value) Codec<V>::WriteAttribute(*value, name, ctx);
     }
-    static void ReadElement(std::optional<V>& out, pugi::xml_node element, XmlReadContext& ctx) {
+    static void ReadElement(std::optional<V>& out, engine::XmlNode element, XmlReadContext& ctx) {
         Codec<V>::ReadElement(out.emplace(), element, ctx);
     }
     static void WriteElement(const std::optional<V>& value, std::string_view name, XmlWriteContext& ctx) {
@@ -261,7 +258,7 @@ public:
         CheckMember(name, m_attributes);
         AttributeMember m;
         m.name = name;
-        m.read = [member](T& obj, const XmlAttributeView& a, pugi::xml_node owner, XmlReadContext& ctx) {
+        m.read = [member](T& obj, const XmlAttributeView& a, engine::XmlNode owner, XmlReadContext& ctx) {
             Codec::ReadAttribute(obj.*member, a, owner, ctx);
         };
         m.write = [member, name](const T& obj, XmlWriteContext& ctx) { Codec::WriteAttribute(obj.*member, name, ctx); };
@@ -277,7 +274,7 @@ public:
         CheckMember(name, m_elements);
         ElementMember m;
         m.name = name;
-        m.read = [member](T& obj, pugi::xml_node element, bool, XmlReadContext& ctx) {
+        m.read = [member](T& obj, engine::XmlNode element, bool, XmlReadContext& ctx) {
             Codec::ReadElement(obj.*member, element, ctx);
         };
         m.write = [member, name](const T& obj, XmlWriteContext& ctx) { Codec::WriteElement(obj.*member, name, ctx); };
@@ -294,15 +291,15 @@ public:
         ElementMember m;
         m.name = name;
         m.repeated = true;
-        m.read = [member](T& obj, pugi::xml_node element, bool first, XmlReadContext& ctx) {
+        m.read = [member](T& obj, engine::XmlNode element, bool first, XmlReadContext& ctx) {
             std::vector<E>& list = obj.*member;
             if (first) {
                 list.clear();
                 // Items stand together as a rule: room for a short run saves growing the list
                 // item by item; a long one grows by doubling anyway, cheaper than a walk ahead.
                 std::size_t run = 1;
-                for (pugi::xml_node next = element.next_sibling();
-                     run < kRunLookAhead && next && SameName(element.name(), next.name()); next = next.next_sibling())
+                for (engine::XmlNode next = element.nextSibling();
+                     run < kRunLookAhead && next && next.name() == element.name(); next = next.nextSibling())
                     ++run;
                 list.reserve(run);
             }
@@ -327,7 +324,7 @@ public:
         CheckMember(name, m_elements);
         ElementMember m;
         m.name = name;
-        m.read = [member](T& obj, pugi::xml_node wrapper, bool, XmlReadContext& ctx) {
+        m.read = [member](T& obj, engine::XmlNode wrapper, bool, XmlReadContext& ctx) {
             XmlReadContext::Element scope(ctx, wrapper);
             List* list;
             if constexpr (optional) {
@@ -338,11 +335,11 @@ public:
             }
             const std::string_view item = Codec::ItemName();
             std::size_t count = 0;
-            for (pugi::xml_node child = wrapper.first_child(); child; child = child.next_sibling())
-                if (child.type() == pugi::node_element && item == child.name()) ++count;
+            for (engine::XmlNode child = wrapper.firstChild(); child; child = child.nextSibling())
+                if (item == child.name()) ++count;
             list->reserve(count);
-            for (pugi::xml_node child = wrapper.first_child(); child; child = child.next_sibling()) {
-                if (child.type() != pugi::node_element || item != child.name()) continue;
+            for (engine::XmlNode child = wrapper.firstChild(); child; child = child.nextSibling()) {
+                if (item != child.name()) continue;
                 Codec::ReadElement(list->emplace_back(), child, ctx);
             }
         };
@@ -370,7 +367,7 @@ public:
         for (const auto& a : base.m_attributes) {
             CheckMember(a.name, m_attributes);
             m_attributeStarts.Add(a.name[0]);
-            m_attributes.push_back({a.name, [read = a.read](T& obj, const XmlAttributeView& at, pugi::xml_node owner,
+            m_attributes.push_back({a.name, [read = a.read](T& obj, const XmlAttributeView& at, engine::XmlNode owner,
                                                             XmlReadContext& ctx) { read(obj, at, owner, ctx); },
                                     [write = a.write](const T& obj, XmlWriteContext& ctx) { write(obj, ctx); }});
         }
@@ -378,7 +375,7 @@ public:
             CheckMember(e.name, m_elements);
             m_elementStarts.Add(e.name[0]);
             m_elements.push_back({e.name, e.repeated,
-                                  [read = e.read](T& obj, pugi::xml_node element, bool first, XmlReadContext& ctx) {
+                                  [read = e.read](T& obj, engine::XmlNode element, bool first, XmlReadContext& ctx) {
                                       read(obj, element, first, ctx);
                                   },
                                   [write = e.write](const T& obj, XmlWriteContext& ctx) { write(obj, ctx); }});
@@ -411,7 +408,7 @@ public:
 
     // Reads the members of `obj` from the element.
     void ReadMembers(T& obj, const XmlReadContext::Element& scope, XmlReadContext& ctx) const {
-        const pugi::xml_node element = scope.node();
+        const engine::XmlNode element = scope.node();
         // The well-formedness check has made sure that no attribute comes twice.
         std::size_t next = 0;
         for (const XmlAttributeView& a : scope) {
@@ -423,7 +420,7 @@ public:
         // Elements repeat (a list's items), so their search starts at the member found last.
         std::uint64_t seen = 0;
         std::size_t last = 0;
-        ctx.ForEachChildElement(element, [&](pugi::xml_node child) {
+        ctx.ForEachChildElement(element, [&](engine::XmlNode child) {
             const int i = Find(m_elements, m_elementStarts, child.name(), last);
             if (i < 0) return;
             const ElementMember& member = m_elements[static_cast<std::size_t>(i)];
@@ -442,9 +439,9 @@ public:
 
     // A new object for an element declared as T, of the class its xsi:type names (T without one).
     std::unique_ptr<T> ReadNew(const XmlReadContext::Element& scope, XmlReadContext& ctx) const {
-        const char* type = scope.type();
+        const std::optional<std::string_view> type = scope.type();
         std::unique_ptr<T> made;
-        if (!TryReadNew(type ? std::string_view(type) : std::string_view(m_name), scope, ctx, made))
+        if (!TryReadNew(type ? *type : std::string_view(m_name), scope, ctx, made))
             ctx.UnknownType(scope.node(), type, m_name);
         return made;
     }
@@ -472,13 +469,13 @@ private:
 
     struct AttributeMember {
         std::string name;
-        std::function<void(T&, const XmlAttributeView&, pugi::xml_node, XmlReadContext&)> read;
+        std::function<void(T&, const XmlAttributeView&, engine::XmlNode, XmlReadContext&)> read;
         std::function<void(const T&, XmlWriteContext&)> write;
     };
     struct ElementMember {
         std::string name;
         bool repeated = false;
-        std::function<void(T&, pugi::xml_node, bool first, XmlReadContext&)> read;
+        std::function<void(T&, engine::XmlNode, bool first, XmlReadContext&)> read;
         std::function<void(const T&, XmlWriteContext&)> write;
     };
     struct DerivedClass {
@@ -511,25 +508,22 @@ private:
         static unsigned Byte(char c) { return static_cast<unsigned char>(c); }
     };
 
-    static bool SameName(const char* a, const char* b) { return std::strcmp(a, b) == 0; }
-    static bool SameName(const std::string& member, const char* name) { return SameName(member.c_str(), name); }
-
     template <class M>
-    static int Find(const std::vector<M>& members, const char* name) {
+    static int Find(const std::vector<M>& members, std::string_view name) {
         for (std::size_t i = 0; i < members.size(); ++i)
-            if (SameName(members[i].name, name)) return static_cast<int>(i);
+            if (members[i].name == name) return static_cast<int>(i);
         return -1;
     }
     // The search starts at `from` and goes round: documents list members in their order, so
     // the member after the one found last is the likely one.
     template <class M>
-    static int Find(const std::vector<M>& members, const Starts& starts, const char* name, std::size_t from) {
+    static int Find(const std::vector<M>& members, const Starts& starts, std::string_view name, std::size_t from) {
         if (!starts.Has(name[0])) return -1;
         const std::size_t count = members.size();
         for (std::size_t k = 0; k < count; ++k) {
             std::size_t i = from + k;
             if (i >= count) i -= count;
-            if (SameName(members[i].name, name)) return static_cast<int>(i);
+            if (members[i].name == name) return static_cast<int>(i);
         }
         return -1;
     }
@@ -574,7 +568,7 @@ private:
     template <class M>
     void CheckMember(const std::string& name, const std::vector<M>& members) const {
         CheckName(name);
-        if (Find(members, name.c_str()) >= 0)
+        if (Find(members, std::string_view(name)) >= 0)
             throw std::logic_error("DocumentMap: " + m_name + " names \"" + name + "\" twice");
         if (members.size() >= kMaxMembers)
             throw std::logic_error("DocumentMap: " + m_name + " has more than 64 attributes or elements");

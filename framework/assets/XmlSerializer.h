@@ -22,15 +22,17 @@ public:
         XmlReadContext ctx(text, DocumentMap<T>::Get().name(), std::move(source));
         return Read<T>(ctx);
     }
-    // The same from a parse made by the caller for T's root name, for a reader that also wants
-    // to look at the tree itself (where the elements stand) without parsing the text again.
+    // The same from a context made by the caller for T's root name, for a reader that also
+    // wants to look at the elements themselves (where they stand) as they are read.
     template <DocumentClass T>
     static std::unique_ptr<T> Read(XmlReadContext& ctx) {
-        const DocumentMap<T>& map = DocumentMap<T>::Get();
-        const pugi::xml_node root = ctx.root();
-        XmlReadContext::Element scope(ctx, root);
-        if (scope.nil()) return nullptr;
-        return map.ReadNew(scope, ctx);
+        std::unique_ptr<T> read;
+        {
+            XmlReadContext::Element scope(ctx, ctx.root());
+            if (!scope.nil()) read = DocumentMap<T>::Get().ReadNew(scope, ctx);
+        }
+        ctx.Finish();
+        return read;
     }
 
     // The document of `obj`: the declaration, then the root element named after T with the xsi

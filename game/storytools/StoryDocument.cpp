@@ -16,7 +16,8 @@
 
 namespace {
 
-// The options the document reader parses with, so that both parses see the same tree.
+// A text the reader refused is parsed again, leniently and with the reader's rules for text,
+// only to tell which node a line of it stands in.
 constexpr unsigned kParseOptions = pugi::parse_default | pugi::parse_ws_pcdata_single | pugi::parse_fragment;
 constexpr const char* kItemName = "SceneNodeList";
 
@@ -133,14 +134,13 @@ StoryDocument StoryDocument::FromText(std::string_view text, const std::string& 
     // at while it is read, the only time it is parsed.
     try {
         XmlReadContext ctx(text, DocumentMap<SceneNodeFile>::Get().name(), source);
-        const auto lineOf = [&](pugi::xml_node node) { return lines.LineAt(ctx.OffsetOf(node.name())); };
+        const auto lineOf = [&](engine::XmlNode node) { return lines.LineAt(ctx.OffsetOf(node.name().data())); };
         out.m_rootLine = lineOf(ctx.root());
         out.m_firstChild.push_back(0);
-        ctx.OnRootChild([&](pugi::xml_node item) {
-            if (std::strcmp(item.name(), kItemName) != 0) return;
+        ctx.OnRootChild([&](engine::XmlNode item) {
+            if (item.name() != kItemName) return;
             out.m_itemLines.push_back(lineOf(item));
-            for (pugi::xml_node child = item.first_child(); child; child = child.next_sibling()) {
-                if (child.type() != pugi::node_element) continue;
+            for (engine::XmlNode child = item.firstChild(); child; child = child.nextSibling()) {
                 const auto known = std::find(out.m_childNames.begin(), out.m_childNames.end(), child.name());
                 const auto name = static_cast<std::uint32_t>(known - out.m_childNames.begin());
                 if (known == out.m_childNames.end()) out.m_childNames.emplace_back(child.name());

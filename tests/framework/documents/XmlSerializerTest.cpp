@@ -314,6 +314,66 @@ INSTANTIATE_TEST_SUITE_P(
 </SceneNodeFile>)"}),
     [](const ::testing::TestParamInfo<Written>& param) { return "Form" + std::to_string(param.index); });
 
+struct Spelled {
+    const char* form;
+    std::string written;  // inside <Tags> for a text, inside the quotes of Label for a value
+    std::string read;
+};
+
+void PrintTo(const Spelled& s, std::ostream* os) { *os << s.form; }
+
+class XmlSerializerReadsTexts : public ::testing::TestWithParam<Spelled> {};
+
+// Character data as XML has it: references replaced, line ends made "\n", comments and
+// processing instructions left out, and a piece of blanks alone kept only as all an element
+// holds.
+TEST_P(XmlSerializerReadsTexts, AsXmlReadsThem) {
+    const auto s = XmlSerializer::Read<Sample>("<Sample>\n  <Tags>" + GetParam().written + "</Tags>\n</Sample>");
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Tags, std::vector<std::string>{GetParam().read});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, XmlSerializerReadsTexts,
+    ::testing::Values(Spelled{"references", "a &amp; b &lt;&gt;&apos;&quot; &#x4F60;&#22909;&#x1F600;", "a & b <>'\" 你好😀"},
+                      Spelled{"line ends", "one\r\ntwo\rthree\n\rfour", "one\ntwo\nthree\n\nfour"},
+                      Spelled{"CDATA", "<![CDATA[a &amp; <b>\r\nc]]>", "a &amp; <b>\nc"},
+                      Spelled{"pieces", "d<!-- split -->0<?pi x?>z", "d0z"},
+                      Spelled{"one blank", " ", " "},
+                      Spelled{"blank line ends", "\r\n\t", "\n\t"},
+                      Spelled{"blanks before a comment", " <!--c-->", ""},
+                      Spelled{"blanks after a comment", "<!--c--> ", " "},
+                      Spelled{"blanks, a comment, then text", " <!--c--> x", " x"},
+                      Spelled{"blanks after text", "y<!--c--> ", "y"},
+                      Spelled{"blanks after CDATA", "<![CDATA[]]> ", ""},
+                      Spelled{"a referenced blank", "&#32;", " "},
+                      Spelled{"around an element", "x<i/>y", "xy"},
+                      Spelled{"blanks around an element", " <i/> ", ""},
+                      Spelled{"text over lines", "\n  a\n", "\n  a\n"}),
+    [](const ::testing::TestParamInfo<Spelled>& param) { return "Text" + std::to_string(param.index); });
+
+class XmlSerializerReadsValues : public ::testing::TestWithParam<Spelled> {};
+
+// An attribute's value as XML has it: references replaced, and each line end, tab and carriage
+// return written as such a space; on the root and on an element inside it alike.
+TEST_P(XmlSerializerReadsValues, AsXmlReadsThem) {
+    const std::string& value = GetParam().written;
+    const auto s = XmlSerializer::Read<Sample>("<Sample Note=\"" + value + "\">\n  <Main Label=\"" + value + "\"/>\n</Sample>");
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(s->Main, nullptr);
+    EXPECT_EQ(s->Main->Label, GetParam().read);
+    EXPECT_EQ(s->Note, GetParam().read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, XmlSerializerReadsValues,
+                         ::testing::Values(Spelled{"referenced line ends", "a&#10;b&#13;c&#9;d", "a\nb\rc\td"},
+                                           Spelled{"line ends and tabs", "a\nb\r\nc\rd\te", "a b c d e"},
+                                           Spelled{"references", " &lt;x&gt; &amp;&amp; ", " <x> && "},
+                                           Spelled{"empty", "", ""}),
+                         [](const ::testing::TestParamInfo<Spelled>& param) {
+                             return "Value" + std::to_string(param.index);
+                         });
+
 TEST(XmlSerializerTest, XsiTypeNamesTheClassOfEachItem) {
     const auto s = XmlSerializer::Read<Sample>(R"(<Sample xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance">
   <Options xsi:type="Settings" Volume="1" />
@@ -457,7 +517,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "line 2: not well-formed XML: the character reference \"&#1;\" names a character XML cannot carry"},
         Malformed{"bad bytes in a number", "<SceneNodeFile><SceneNodeList Index=\"1\xC3\"/></SceneNodeFile>",
                   "line 1: not well-formed XML: attribute \"Index\" of element <SceneNodeList> holds bytes C3 22, which are "
-                  "not UTF-8"}),
+                  "not UTF-8"},
+        Malformed{"a fault of the XML after a node that does not read",
+                  "<SceneNodeFile>\n<SceneNodeList Index=\"abc\"/>\n<SceneNodeList Index=\"1\"></SceneNodeFile>",
+                  "line 3: not well-formed XML: the end tag </SceneNodeFile> does not close the open element "
+                  "<SceneNodeList>"},
+        Malformed{"a fault of the XML after another root",
+                  "<SceneNodes>\n<SceneNodeList Index=\"1\"/>\n</SceneNodes>\n<more/>",
+                  "line 4: not well-formed XML: a second root element <more>"},
+        Malformed{"a fault of the XML inside a root marked nil",
+                  "<SceneNodeFile xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:nil=\"true\">\n"
+                  "<SceneNodeList Index=\"1\" Index=\"2\"/>\n</SceneNodeFile>",
+                  "line 2: not well-formed XML: attribute \"Index\" appears twice in element <SceneNodeList>"},
+        Malformed{"a bad value with a reference on a later line",
+                  "<SceneNodeFile>\n  <SceneNodeList\n    Index=\"&#49;a\" />\n</SceneNodeFile>",
+                  "line 3: attribute \"Index\" of element \"SceneNodeList\" is \"1a\", which is not an integer of 32 "
+                  "bits"}),
     [](const ::testing::TestParamInfo<Malformed>& param) { return "Fault" + std::to_string(param.index); });
 
 struct Twice {
