@@ -14,6 +14,7 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME vesk)
 set(CPACK_DEBIAN_RUNTIME_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl is opened only when a web request is made, so the library scan cannot see it.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libcurl4, fonts-wqy-microhei | fonts-noto-cjk")
+# libcurl is opened only when a web request is made, and Graphviz's library only when the story
+# tools draw a graph, so the library scan cannot see them.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libcurl4, libgvc6, fonts-wqy-microhei | fonts-noto-cjk")
 include(CPack)

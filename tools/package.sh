@@ -26,7 +26,7 @@ if grep -qE '\./usr/(include|lib)/' "$work/contents"; then
   exit 1
 fi
 depends="$(dpkg-deb -f "$deb" Depends)"
-for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libpugixml1v5 libcurl4; do
+for lib in libsdl2-2.0-0 libsdl2-image-2.0-0 libsdl2-ttf-2.0-0 libsdl2-mixer-2.0-0 libpugixml1v5 libcurl4 libgvc6; do
   grep -q "$lib" <<< "$depends" || { echo "package.sh: Depends lacks $lib: $depends" >&2; exit 1; }
 done
 dpkg-deb -x "$deb" "$work/unpacked"

@@ -452,7 +452,7 @@ TEST_F(StoryPlayTest, GraphColoursByCoverageAndDrawsPictures) {
     EXPECT_NE(m_err.str().find("--format wants dot, svg or png, not jpeg"), std::string::npos);
     if (!GraphRenderer::Available()) {
         EXPECT_EQ(Run({"graph", "--format", "svg", m_file}), 2);
-        EXPECT_NE(m_err.str().find("built without Graphviz's library"), std::string::npos);
+        EXPECT_NE(m_err.str().find("run dot -Tsvg on it"), std::string::npos) << m_err.str();
         return;
     }
     ASSERT_EQ(Run({"graph", "--format", "svg", "--coverage", PathOf("run.coverage"), "-o", PathOf("map.svg"), m_file}), 0)
