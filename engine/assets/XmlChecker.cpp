@@ -66,11 +66,13 @@ constexpr auto kAsciiNameChar = [] {
     return table;
 }();
 
+// Plain bytes (see PlainRun), with tab, line feed and carriage return among them or not.
+template <bool kBlanksPlain>
 constexpr auto kPlainAscii = [] {
     std::array<bool, 128> table{};
     for (int c = 0x20; c < 0x80; ++c) table[static_cast<std::size_t>(c)] = true;
     for (const char c : {'<', '&', ']', '"', '\''}) table[static_cast<unsigned char>(c)] = false;
-    for (const char c : {'\t', '\n', '\r'}) table[static_cast<unsigned char>(c)] = true;
+    for (const char c : {'\t', '\n', '\r'}) table[static_cast<unsigned char>(c)] = kBlanksPlain;
     return table;
 }();
 
@@ -113,8 +115,9 @@ Decoded Decode(const unsigned char* b, std::size_t at, std::size_t size) {
 }
 
 // How many bytes from `at` on are plain: printable ASCII other than the ones markup turns on
-// ("<", "&", "]", the quotes), and tab, line feed, carriage return. Sixteen at a time where the
-// machine can, since markup and Latin text are almost all such.
+// ("<", "&", "]", the quotes), and (kBlanksPlain) tab, line feed, carriage return. Sixteen at a
+// time where the machine can, since markup and Latin text are almost all such.
+template <bool kBlanksPlain = true>
 [[gnu::always_inline]] inline std::size_t PlainRun(const unsigned char* b, std::size_t at, std::size_t size) {
     std::size_t i = at;
 #if defined(__SSE2__)
@@ -130,20 +133,25 @@ Decoded Decode(const unsigned char* b, std::size_t at, std::size_t size) {
     while (i + 16 <= size) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
         // Signed, so bytes from 0x80 up count as below the blank too.
-        const __m128i below = _mm_cmplt_epi8(v, blank);
-        const __m128i blanks =
-            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lineFeed)), _mm_cmpeq_epi8(v, carriageReturn));
+        __m128i stops = _mm_cmplt_epi8(v, blank);
+        if constexpr (kBlanksPlain) {
+            const __m128i blanks = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, tab), _mm_cmpeq_epi8(v, lineFeed)),
+                                                _mm_cmpeq_epi8(v, carriageReturn));
+            stops = _mm_andnot_si128(blanks, stops);
+        }
         const __m128i markup = _mm_or_si128(
             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(v, less), _mm_cmpeq_epi8(v, amp)), _mm_cmpeq_epi8(v, bracket)),
             _mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, apostrophe)));
-        const int mask = _mm_movemask_epi8(_mm_or_si128(_mm_andnot_si128(blanks, below), markup));
+        const int mask = _mm_movemask_epi8(_mm_or_si128(stops, markup));
         if (mask != 0) return i + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask))) - at;
         i += 16;
     }
 #endif
     while (i < size) {
         const unsigned char c = b[i];
-        if (c >= 0x80 || (c < 0x20 && !IsBlank(c)) || c == '<' || c == '&' || c == ']' || c == '"' || c == '\'') break;
+        if (c >= 0x80 || (c < 0x20 && (!kBlanksPlain || !IsBlank(c))) || c == '<' || c == '&' || c == ']' || c == '"' ||
+            c == '\'')
+            break;
         ++i;
     }
     return i - at;
@@ -238,13 +246,14 @@ char32_t XmlChecker::Character() {
     return d.code;
 }
 
+template <bool kBlanksPlain>
 void XmlChecker::SkipText() {
     std::size_t i = m_i;
     while (i < m_size) {
         const unsigned char c = m_b[i];
         if (c < 0x80) {
-            if (!kPlainAscii[c]) break;
-            i += PlainRun(m_b, i, m_size);
+            if (!kPlainAscii<kBlanksPlain>[c]) break;
+            i += PlainRun<kBlanksPlain>(m_b, i, m_size);
             continue;
         }
         if (c > 0xE0 && c < 0xEF && c != 0xED && i + 2 < m_size && Continuation(m_b[i + 1]) &&
@@ -586,7 +595,7 @@ bool XmlChecker::StartTag() {
         const std::string_view value = AttributeValue(attribute);
         m_where = Where::Markup;
         m_attributes.push_back(
-            {attribute, value, attributeAt, colon == std::string_view::npos ? 0 : colon, m_valueReferences});
+            {attribute, value, attributeAt, colon == std::string_view::npos ? 0 : colon, m_valueReplaced});
         m_spaced = m_spaced || colon != std::string_view::npos || attribute == "xmlns";
     }
     m_open.push_back({name, m_declared.size()});
@@ -595,7 +604,7 @@ bool XmlChecker::StartTag() {
     CheckUnique(name);
     if (m_tree) {
         m_tree->Open(name);
-        for (const Attribute& a : m_attributes) m_tree->Attribute(a.name, a.value, a.references);
+        for (const Attribute& a : m_attributes) m_tree->Attribute(a.name, a.value, a.replaced);
     }
     if (!empty) return false;
     Close();
@@ -607,16 +616,20 @@ std::string_view XmlChecker::AttributeValue(std::string_view attribute) {
         Fail(m_i, "the value of attribute " + Quoted(attribute) + " is not in quotes");
     const unsigned char quote = m_b[m_i++];
     const std::size_t from = m_i;
-    m_valueReferences = false;
+    m_valueReplaced = false;
     while (true) {
-        SkipText();
+        // Stopping at blanks other than the space, which a value holds as spaces.
+        SkipText<false>();
         if (AtEnd()) Fail(from, "the value of attribute " + Quoted(attribute) + " does not end");
         const unsigned char c = m_b[m_i];
         if (c == quote) break;
         if (c == '<') Fail(m_i, "\"<\" inside the value of attribute " + Quoted(attribute) + " (write \"&lt;\")");
         if (c == '&') {
             Reference();
-            m_valueReferences = true;
+            m_valueReplaced = true;
+        } else if (IsBlank(c)) {
+            ++m_i;
+            m_valueReplaced = true;
         } else if (c == ']' || c == '"' || c == '\'') {
             ++m_i;
         } else {
@@ -632,7 +645,7 @@ void XmlChecker::EndTag() {
     // The open element's name, byte for byte, then a blank or ">", is that name: a name needs
     // no second look.
     const std::string_view open = m_open.back().name;
-    const bool same = m_text.compare(m_i, open.size(), open) == 0 && m_i + open.size() < m_size &&
+    const bool same = m_i + open.size() < m_size && SameXmlName(m_text.substr(m_i, open.size()), open) &&
                       (m_b[m_i + open.size()] == '>' || IsBlank(m_b[m_i + open.size()]));
     const std::string_view name = same ? m_text.substr((m_i += open.size()) - open.size(), open.size()) : Name("an element name");
     SkipBlanks();
@@ -692,6 +705,22 @@ void XmlChecker::Namespaces(std::string_view element, std::size_t elementAt) {
     }
 }
 
+// Two attributes that are one have one local name. A bit for each local name, from its length
+// and some of its letters, tells most tags that have no two alike without comparing any pair.
+bool XmlChecker::LocalNamesMayRepeat() const {
+    std::uint64_t seen[4] = {};
+    for (const Attribute& a : m_attributes) {
+        const std::string_view local = a.Local();
+        const auto letter = [&](std::size_t k) { return static_cast<unsigned>(static_cast<unsigned char>(local[k])); };
+        const unsigned bit =
+            (static_cast<unsigned>(local.size()) * 29u + letter(0) * 7u + letter(local.size() - 1) * 3u +
+             letter(local.size() / 2)) & 255u;
+        if ((seen[bit >> 6] >> (bit & 63u)) & 1u) return true;
+        seen[bit >> 6] |= std::uint64_t{1} << (bit & 63u);
+    }
+    return false;
+}
+
 // No attribute twice, by name or by namespace and local name: "a:x" and "b:x" are the same
 // attribute when "a" and "b" name one namespace.
 void XmlChecker::CheckUnique(std::string_view element) {
@@ -712,12 +741,13 @@ void XmlChecker::CheckUnique(std::string_view element) {
     // A few attributes are compared pair by pair, by local name first; many are sorted, so that
     // a hostile element of thousands of attributes costs no more than its length.
     constexpr std::size_t kFew = 16;
+    if (count <= kFew && !LocalNamesMayRepeat()) return;
     if (count <= kFew && !m_spaced) {
         // No prefixes: the names alone tell attributes apart.
         for (std::size_t k = 1; k < count; ++k) {
             const Attribute& b = m_attributes[k];
             for (std::size_t j = 0; j < k; ++j)
-                if (m_attributes[j].name == b.name) twice(b);
+                if (SameXmlName(m_attributes[j].name, b.name)) twice(b);
         }
         return;
     }
@@ -726,8 +756,8 @@ void XmlChecker::CheckUnique(std::string_view element) {
             const Attribute& b = m_attributes[k];
             for (std::size_t j = 0; j < k; ++j) {
                 const Attribute& a = m_attributes[j];
-                if (a.Local() != b.Local()) continue;
-                if (a.name == b.name) twice(b);
+                if (!SameXmlName(a.Local(), b.Local())) continue;
+                if (SameXmlName(a.name, b.name)) twice(b);
                 if (m_spaced && a.prefix && b.prefix && space(a) == space(b)) oneAttribute(a, b);
             }
         }

@@ -39,7 +39,7 @@ private:
         std::string_view value;
         std::size_t at;
         std::size_t prefix;  // the length of its prefix, 0 for none
-        bool references;
+        bool replaced;  // its value holds references or blanks other than the space
 
         std::string_view Prefix() const { return name.substr(0, prefix); }
         std::string_view Local() const { return prefix ? name.substr(prefix + 1) : name; }
@@ -76,7 +76,9 @@ private:
     // One character of text, checked; returns it.
     char32_t Character();
     // Past characters that are no markup ("<", "&", "]", quotes), checking them; stops at
-    // markup, a character XML cannot carry, or the end.
+    // markup, a character XML cannot carry, the end, and (unless kBlanksPlain) a tab, line feed
+    // or carriage return.
+    template <bool kBlanksPlain = true>
     void SkipText();
     std::string_view Name(const char* what);
     // The same, and where its first ":" stands (npos: none; 0 also when there are several).
@@ -99,6 +101,7 @@ private:
     std::string_view AttributeValue(std::string_view attribute);
     void Namespaces(std::string_view element, std::size_t elementAt);
     void CheckUnique(std::string_view element);
+    bool LocalNamesMayRepeat() const;
     std::string_view Resolve(std::string_view prefix) const;
     void Close();
 
@@ -119,7 +122,7 @@ private:
     std::unordered_map<std::string_view, std::vector<std::string_view>> m_namespaces;
     std::vector<std::string_view> m_declared;
     XmlTree* m_tree;
-    bool m_valueReferences = false;  // the attribute value read last holds a reference
+    bool m_valueReplaced = false;  // the attribute value read last is not read as it stands
     bool m_childClosed = false;      // a child element of the root has just ended
     bool m_rootClosed = false;
 };

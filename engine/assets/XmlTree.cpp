@@ -3,32 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace engine {
 
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
-// Whether a checked value holds a tab, line end or carriage return: the only bytes below the
-// blank a checked text can hold.
-bool HasControl(std::string_view raw) {
-    const auto* b = reinterpret_cast<const unsigned char*>(raw.data());
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    const __m128i last = _mm_set1_epi8(0x1F);
-    for (; i + 16 <= raw.size(); i += 16) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_min_epu8(v, last), v)) != 0) return true;
-    }
-#endif
-    for (; i < raw.size(); ++i)
-        if (b[i] < 0x20) return true;
-    return false;
-}
 
 std::size_t PutUtf8(char32_t c, char* out) {
     if (c < 0x80) {
@@ -132,9 +111,7 @@ void XmlTree::Open(std::string_view name) {
         m_elements.clear();
         m_attributes.clear();
         m_arena.Release({0, 0});
-        Element root;
-        root.name = name;
-        m_elements.push_back(root);
+        m_elements.emplace_back().name = name;
         m_open.push_back(0);
         m_rootAttributes = 0;
         m_rootArena = m_arena.Mark();
@@ -152,19 +129,19 @@ void XmlTree::Open(std::string_view name) {
     else m_elements[parent.lastChild].nextSibling = index;
     parent.lastChild = index;
     parent.hasNodes = true;
-    Element element;
+    // Made in place: a copy assembled on the stack makes the machine wait on its own stores.
+    Element& element = m_elements.emplace_back();
     element.name = name;
     element.firstAttribute = static_cast<std::uint32_t>(m_attributes.size());
-    m_elements.push_back(element);
     m_open.push_back(index);
     if (m_joins.size() < m_open.size()) m_joins.resize(m_open.size());
 }
 
-void XmlTree::Attribute(std::string_view name, std::string_view raw, bool references) {
+void XmlTree::Attribute(std::string_view name, std::string_view raw, bool replaced) {
     std::string_view value = raw;
-    if (references || HasControl(raw)) {
+    if (replaced) {
         char* at = m_arena.Take(raw.size());
-        value = {at, Replace(raw, references, true, at)};
+        value = {at, Replace(raw, true, true, at)};
     }
     m_attributes.push_back({name, value});
     ++Top().attributeCount;

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <span>
 #include <string>
@@ -17,6 +18,29 @@ struct XmlAttribute {
     std::string_view name;
     std::string_view value;
 };
+
+// Whether two names are the same, compared in place: names are short and most that differ do
+// so early, where a call to memcmp would cost more than the comparison.
+inline bool SameXmlName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    const char* x = a.data();
+    const char* y = b.data();
+    std::size_t n = a.size();
+    if (n >= 8) {
+        const auto word = [](const char* p) {
+            std::uint64_t w;
+            std::memcpy(&w, p, sizeof w);
+            return w;
+        };
+        for (; n > 8; n -= 8, x += 8, y += 8)
+            if (word(x) != word(y)) return false;
+        // The last eight bytes, overlapping the ones compared already.
+        return word(x + n - 8) == word(y + n - 8);
+    }
+    for (; n > 0; --n)
+        if (*x++ != *y++) return false;
+    return true;
+}
 
 class XmlTree;
 
@@ -63,7 +87,8 @@ public:
     // What XmlChecker reports, in the order the text holds it. Opening a child of the root
     // lets go of the one before.
     void Open(std::string_view name);
-    void Attribute(std::string_view name, std::string_view raw, bool references);
+    // `replaced`: the value holds references, or blanks other than the space.
+    void Attribute(std::string_view name, std::string_view raw, bool replaced);
     // Character data up to markup (`beforeEndTag`: up to an end tag), and a CDATA section's.
     void Text(std::string_view raw, bool references, bool beforeEndTag);
     void CData(std::string_view raw);

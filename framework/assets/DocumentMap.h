@@ -299,7 +299,7 @@ public:
                 // item by item; a long one grows by doubling anyway, cheaper than a walk ahead.
                 std::size_t run = 1;
                 for (engine::XmlNode next = element.nextSibling();
-                     run < kRunLookAhead && next && next.name() == element.name(); next = next.nextSibling())
+                     run < kRunLookAhead && next && engine::SameXmlName(next.name(), element.name()); next = next.nextSibling())
                     ++run;
                 list.reserve(run);
             }
@@ -336,10 +336,10 @@ public:
             const std::string_view item = Codec::ItemName();
             std::size_t count = 0;
             for (engine::XmlNode child = wrapper.firstChild(); child; child = child.nextSibling())
-                if (item == child.name()) ++count;
+                if (engine::SameXmlName(item, child.name())) ++count;
             list->reserve(count);
             for (engine::XmlNode child = wrapper.firstChild(); child; child = child.nextSibling()) {
-                if (item != child.name()) continue;
+                if (!engine::SameXmlName(item, child.name())) continue;
                 Codec::ReadElement(list->emplace_back(), child, ctx);
             }
         };
@@ -511,7 +511,7 @@ private:
     template <class M>
     static int Find(const std::vector<M>& members, std::string_view name) {
         for (std::size_t i = 0; i < members.size(); ++i)
-            if (members[i].name == name) return static_cast<int>(i);
+            if (engine::SameXmlName(members[i].name, name)) return static_cast<int>(i);
         return -1;
     }
     // The search starts at `from` and goes round: documents list members in their order, so
@@ -523,14 +523,14 @@ private:
         for (std::size_t k = 0; k < count; ++k) {
             std::size_t i = from + k;
             if (i >= count) i -= count;
-            if (members[i].name == name) return static_cast<int>(i);
+            if (engine::SameXmlName(members[i].name, name)) return static_cast<int>(i);
         }
         return -1;
     }
 
     bool TryReadNew(std::string_view type, const XmlReadContext::Element& element, XmlReadContext& ctx,
                     std::unique_ptr<T>& out) const {
-        if (type == m_name) {
+        if (engine::SameXmlName(type, m_name)) {
             if constexpr (std::is_abstract_v<T>) {
                 return false;
             } else {

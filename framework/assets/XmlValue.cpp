@@ -23,8 +23,25 @@ std::string_view WithoutPlus(std::string_view text) {
     return text;
 }
 
+// How writers spell almost every integer, a "-" or not and at most nine digits, read without
+// the general parse: such a number always fits.
+template <class I>
+bool ParseShortInteger(std::string_view text, I& out) {
+    const bool negative = !text.empty() && text[0] == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (digits.empty() || digits.size() > 9) return false;
+    I value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9') return false;
+        value = value * 10 + (c - '0');
+    }
+    out = negative ? -value : value;
+    return true;
+}
+
 template <class I>
 bool ParseInteger(std::string_view text, I& out) {
+    if (ParseShortInteger(text, out)) return true;
     text = WithoutPlus(Trim(text));
     if (text.empty()) return false;
     I value{};

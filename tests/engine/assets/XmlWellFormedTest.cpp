@@ -130,6 +130,45 @@ TEST(XmlWellFormedTest, ManyAttributesAreCheckedForRepeats) {
     EXPECT_EQ(fault->offset, repeat);
 }
 
+// Text beyond ASCII is read many bytes at a time: a fault is still found at its byte, wherever
+// it stands among the others, in text and in values alike.
+TEST(XmlWellFormedTest, AFaultAmongCharactersBeyondAsciiIsFoundAtItsByte) {
+    struct Bad {
+        std::string bytes;
+        std::string what;
+    };
+    const Bad faults[] = {
+        {"\xEF\xBF\xBE", "U+FFFE, which XML cannot carry"},
+        {"\xEF\xBF\xBF", "U+FFFF, which XML cannot carry"},
+        {"\xED\xA0\x80", "bytes ED A0, which are not UTF-8"},
+        {"\x80", "bytes 80, which are not UTF-8"},
+        {"\xE4\xB8x", "bytes E4 B8 78, which are not UTF-8"},
+        {"\xC3(", "bytes C3 28, which are not UTF-8"},
+        {"\x01", "U+0001, which XML cannot carry"},
+    };
+    // Chinese, a full-width comma, ASCII, two and four bytes: what the fast path takes and what
+    // it leaves to a closer look.
+    const std::string characters[] = {"中", "文", "，", "a", "夜", "é", "色", "😀", "渐", "深", "b", "\xEF\xBF\xBD"};
+    std::string all;
+    for (const std::string& c : characters) all += c + c;
+    for (const std::string& place : {std::string("text"), std::string("value")}) {
+        const std::string open = place == "text" ? "<a>" : "<a b=\"";
+        const std::string close = place == "text" ? "</a>" : "\"/>";
+        const std::string where = place == "text" ? "the text of element <a> holds " : "attribute \"b\" of element <a> holds ";
+        EXPECT_FALSE(XmlWellFormed::Check(open + all + all + close)) << place;
+        std::string before;
+        for (int k = 0; k <= 2 * static_cast<int>(std::size(characters)); ++k) {
+            for (const Bad& bad : faults) {
+                const auto fault = XmlWellFormed::Check(open + before + bad.bytes + all + close);
+                ASSERT_TRUE(fault) << place << " after " << before;
+                EXPECT_EQ(fault->problem, where + bad.what) << place << " after " << before;
+                EXPECT_EQ(fault->offset, open.size() + before.size()) << place << " after " << before;
+            }
+            before += characters[static_cast<std::size_t>(k) % std::size(characters)];
+        }
+    }
+}
+
 TEST(XmlWellFormedTest, CharactersAloneAreCheckedWithoutMarkup) {
     EXPECT_FALSE(XmlWellFormed::CheckCharacters("a & < 中文 \t\n"));
     const auto fault = XmlWellFormed::CheckCharacters("ab\x1F");

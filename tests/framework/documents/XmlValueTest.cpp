@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "framework/assets/XmlValue.h"
 
@@ -33,7 +34,10 @@ TEST(XmlValueTest, IntegersAreDecimalAndFitTheirType) {
     EXPECT_EQ(Parsed<int>("+7"), 7);
     EXPECT_EQ(Parsed<int>("-2147483648"), std::numeric_limits<int>::min());
     EXPECT_EQ(Parsed<long long>("9223372036854775807"), std::numeric_limits<long long>::max());
-    for (const char* refused : {"", " ", "1.0", "0x10", "1e3", "2147483648", "+-1", "1 2", "٣"})
+    for (const auto& [text, value] : {std::pair{"999999999", 999999999}, {"-999999999", -999999999},
+                                      {"1234567890", 1234567890}, {"007", 7}, {"-0", 0}})
+        EXPECT_EQ(Parsed<int>(text), value) << text;
+    for (const char* refused : {"", " ", "1.0", "0x10", "1e3", "2147483648", "+-1", "1 2", "٣", "-", "--1", "1-", "12a"})
         EXPECT_EQ(Parsed<int>(refused), std::nullopt) << refused;
     EXPECT_EQ(Formatted(-2147483647 - 1), "-2147483648");
 }
