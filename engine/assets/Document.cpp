@@ -10,7 +10,7 @@
 
 namespace engine {
 
-std::vector<GameObject*> Document::Instantiate(Transform* parent, const WorldPlacement* world) const {
+std::vector<GameObject*> Document::Instantiate(Transform* parent, const WorldPlacement* world, const KindFilter* only) const {
     ConstructionBatch batch;
     std::vector<GameObject*> objects(m_objects.size(), nullptr);
     std::vector<Component*> components(m_components.size(), nullptr);
@@ -18,8 +18,9 @@ std::vector<GameObject*> Document::Instantiate(Transform* parent, const WorldPla
     tops.reserve(m_topCount);
     try {
         // Every object and component first, so references can name any of them, even later ones.
-        Make(parent, world, objects, components, tops);
-        for (std::size_t i = 0; i < m_components.size(); ++i) Assign(*components[i], m_components[i], objects);
+        Make(parent, world, only, objects, components, tops);
+        for (std::size_t i = 0; i < m_components.size(); ++i)
+            if (components[i]) Assign(*components[i], m_components[i], objects, only != nullptr);
     } catch (...) {
         // Nothing was woken yet, so the half-made copy goes without a lifecycle call.
         for (GameObject* top : tops) Object::DestroyImmediate(top);
@@ -28,7 +29,7 @@ std::vector<GameObject*> Document::Instantiate(Transform* parent, const WorldPla
     return tops;
 }
 
-void Document::Make(Transform* parent, const WorldPlacement* world, std::vector<GameObject*>& objects,
+void Document::Make(Transform* parent, const WorldPlacement* world, const KindFilter* only, std::vector<GameObject*>& objects,
                     std::vector<Component*>& components, std::vector<GameObject*>& tops) const {
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
         const ObjectEntry& entry = m_objects[i];
@@ -50,6 +51,7 @@ void Document::Make(Transform* parent, const WorldPlacement* world, std::vector<
         if (!entry.active) go->SetActive(false);
         for (std::uint32_t k = entry.firstComponent; k < entry.firstComponent + entry.componentCount; ++k) {
             const ComponentEntry& c = m_components[k];
+            if (only && !(*only)(*c.kind)) continue;
             Component* made = go->AddComponent(c.kind->create());
             if (!c.enabled) made->SetEnabled(false);
             components[k] = made;
@@ -57,7 +59,8 @@ void Document::Make(Transform* parent, const WorldPlacement* world, std::vector<
     }
 }
 
-void Document::Assign(Component& target, const ComponentEntry& entry, const std::vector<GameObject*>& objects) const {
+void Document::Assign(Component& target, const ComponentEntry& entry, const std::vector<GameObject*>& objects,
+                      bool partial) const {
     const ComponentKind& kind = *entry.kind;
     for (std::uint32_t i = entry.firstField; i < entry.firstField + entry.fieldCount; ++i) {
         const FieldEntry& field = m_fields[i];
@@ -73,10 +76,10 @@ void Document::Assign(Component& target, const ComponentEntry& entry, const std:
         for (std::uint32_t r = field.firstReference; r < field.firstReference + field.referenceCount; ++r) {
             const Reference& ref = m_references[r];
             if (ref.element < 0) {
-                Bind(value, info.type, kind, info, field, ref, objects);
+                Bind(value, info.type, kind, info, field, ref, objects, partial);
             } else {
                 auto& list = std::get<FieldList>(value.v);
-                Bind(list[static_cast<std::size_t>(ref.element)], info.elementType, kind, info, field, ref, objects);
+                Bind(list[static_cast<std::size_t>(ref.element)], info.elementType, kind, info, field, ref, objects, partial);
             }
         }
         Set(target, kind, info, field, value);
@@ -97,7 +100,8 @@ void Document::Set(Component& target, const ComponentKind& kind, const FieldInfo
 }
 
 void Document::Bind(FieldValue& slot, FieldType type, const ComponentKind& kind, const FieldInfo& info,
-                    const FieldEntry& field, const Reference& ref, const std::vector<GameObject*>& objects) const {
+                    const FieldEntry& field, const Reference& ref, const std::vector<GameObject*>& objects,
+                    bool partial) const {
     GameObject* go = objects[ref.object];
     switch (type) {
         case FieldType::ObjectRef:
@@ -109,6 +113,10 @@ void Document::Bind(FieldValue& slot, FieldType type, const ComponentKind& kind,
         case FieldType::ComponentRef:
             if (Component* c = info.findComponent(*go)) {
                 slot = c;
+                return;
+            }
+            if (partial) {
+                slot = static_cast<Component*>(nullptr);
                 return;
             }
             // Which class the field wants is known only to its lookup, so this shows only now.

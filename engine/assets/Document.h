@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,12 +63,20 @@ public:
     Document(std::filesystem::path file, std::string shownAs)
         : m_file(std::move(file)), m_shownAs(std::move(shownAs)) {}
 
+    // Which components a copy gets, by their kind.
+    using KindFilter = std::function<bool(const ComponentKind&)>;
+
     // Makes the objects of the document under `parent` (at the root of the active scene when
     // null) and returns the top ones in order. All of it happens in one construction batch:
     // every field is set and every reference points at the new copies before the first Awake.
     // Fields are loaded, not edited, so OnValidate does not run. When a step fails, what was
     // made so far is destroyed before the error goes on.
-    std::vector<GameObject*> Instantiate(Transform* parent, const WorldPlacement* world = nullptr) const;
+    //
+    // With `only`, components of the kinds it refuses are left out (never made), and a field
+    // naming one of them reads as none: a copy to look at, under an inactive parent so that
+    // nothing of it wakes.
+    std::vector<GameObject*> Instantiate(Transform* parent, const WorldPlacement* world = nullptr,
+                                         const KindFilter* only = nullptr) const;
 
     const std::string& shownAs() const { return m_shownAs; }
     const std::vector<ObjectEntry>& objects() const { return m_objects; }
@@ -76,13 +85,14 @@ public:
 private:
     friend class DocumentReader;
 
-    void Make(Transform* parent, const WorldPlacement* world, std::vector<GameObject*>& objects,
+    void Make(Transform* parent, const WorldPlacement* world, const KindFilter* only, std::vector<GameObject*>& objects,
               std::vector<Component*>& components, std::vector<GameObject*>& tops) const;
-    void Assign(Component& target, const ComponentEntry& entry, const std::vector<GameObject*>& objects) const;
+    // `partial`: components may have been left out, and references to them read as none.
+    void Assign(Component& target, const ComponentEntry& entry, const std::vector<GameObject*>& objects, bool partial) const;
     void Set(Component& target, const ComponentKind& kind, const FieldInfo& info, const FieldEntry& field,
              const FieldValue& value) const;
     void Bind(FieldValue& slot, FieldType type, const ComponentKind& kind, const FieldInfo& info,
-              const FieldEntry& field, const Reference& ref, const std::vector<GameObject*>& objects) const;
+              const FieldEntry& field, const Reference& ref, const std::vector<GameObject*>& objects, bool partial) const;
 
     std::filesystem::path m_file;
     std::string m_shownAs;

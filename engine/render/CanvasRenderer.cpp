@@ -4,6 +4,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/3d/WorldRenderer.h"
 #include "engine/render/GraphicCommands.h"
+#include "engine/render/NextScreens.h"
 #include "engine/render/Presenter.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Image.h"
@@ -53,12 +54,12 @@ void CanvasRenderer::PrepareAhead(const FrameDescription& frame) {
     std::vector<Image::Preparation> asked = Image::TakePreparations();
     if (!created && asked.empty()) return;
     m_preparedAt = GameObject::creations();
-    const auto prepare = [&](const std::vector<DrawCommand>& commands, bool now) {
+    const auto prepare = [&](const std::vector<DrawCommand>& commands, PrepareFor use) {
         for (const DrawCommand& c : commands)
             if (const auto* quad = std::get_if<QuadDraw>(&c.shape))
-                if (quad->texture) m_presenter.Prepare(quad->texture, quad->source, quad->dest, now);
+                if (quad->texture) m_presenter.Prepare(quad->texture, quad->source, quad->dest, use);
     };
-    if (created) prepare(frame.commands, true);
+    if (created) prepare(frame.commands, PrepareFor::ThisFrame);
     const GraphicCommands::Mapping toPixels = ToPixels(frame);
     std::vector<DrawCommand> hidden;
     for (const UIDrawItem& item : UIDrawList::BuildWithHidden()) {
@@ -74,7 +75,28 @@ void CanvasRenderer::PrepareAhead(const FrameDescription& frame) {
             image->SetSprite(std::move(shown));
         }
     }
-    prepare(hidden, false);
+    prepare(hidden, PrepareFor::LaterScreen);
+}
+
+void CanvasRenderer::PrepareNextScreens(const FrameDescription& frame) {
+    Engine& engine = Engine::Current();
+    const double now = engine.clock().unscaledTime;
+    const std::uint64_t load = engine.scenesLoaded();
+    if (m_changed || load != m_stillLoad) {
+        m_stillSince = now;
+        m_stillLoad = load;
+        return;
+    }
+    if (load == m_nextStagedLoad || now - m_stillSince < kStillBeforeNextScreens) return;
+    m_nextStagedLoad = load;
+    const GraphicCommands::Mapping toPixels = ToPixels(frame);
+    for (const DrawCommand& c : NextScreens::Stage()) {
+        const auto* quad = std::get_if<QuadDraw>(&c.shape);
+        if (!quad || !quad->texture) continue;
+        const PixelRect& d = quad->dest;
+        const PixelRect dest{d.x * toPixels.x, d.y * toPixels.y, d.width * toPixels.x, d.height * toPixels.y};
+        m_presenter.Prepare(quad->texture, quad->source, dest, PrepareFor::AnotherScene);
+    }
 }
 
 void CanvasRenderer::Draw() {
@@ -83,6 +105,7 @@ void CanvasRenderer::Draw() {
     // Asked every frame, so a loss is noticed (and cleared) whether or not the frame changed.
     const bool lost = m_presenter.TakeContentLost();
     m_changed = lost || !m_hasLast || frame != m_last;
+    PrepareNextScreens(frame);
     if (!m_changed) return;
     m_presenter.Present(frame);
     m_last = std::move(frame);

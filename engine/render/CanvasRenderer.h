@@ -22,6 +22,11 @@ class Presenter;
 // included: the shown ones first, so the workers help with the frame about to be drawn, then the
 // hidden ones, so the screen a later click shows finds them ready. Sprites asked for with
 // Image::Prepare are prepared the same way at their image's place.
+//
+// Once the screen has stood unchanged for kStillBeforeNextScreens after a scene load, it stages
+// the screens of scenes not loaded yet (see NextScreens) and asks for their pictures last of
+// all, into the disk cache only: time the player spends looking at this screen goes into the
+// next one's pictures, and neither this screen's frames nor its memory pay for them.
 class CanvasRenderer final : public FrameSystem {
 public:
     // The presenter must outlive the renderer.
@@ -39,8 +44,12 @@ public:
     // The presenter was given another frame: the next Draw presents whatever it shows.
     void Forget() { m_hasLast = false; }
 
+    // Seconds of the clock (unscaled).
+    static constexpr double kStillBeforeNextScreens = 0.5;
+
 private:
     void PrepareAhead(const FrameDescription& frame);
+    void PrepareNextScreens(const FrameDescription& frame);
 
     Presenter& m_presenter;
     std::uint64_t m_preparedAt = 0;
@@ -48,6 +57,9 @@ private:
     bool m_hasLast = false;
     bool m_changed = false;
     std::size_t m_presented = 0;
+    double m_stillSince = 0;
+    std::uint64_t m_stillLoad = 0;  // the scene load the screen has stood still since
+    std::uint64_t m_nextStagedLoad = ~std::uint64_t{0};  // none yet
 };
 
 }  // namespace engine

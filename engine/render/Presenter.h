@@ -14,6 +14,13 @@ namespace engine {
 
 class Texture;
 
+// How soon a picture made ready ahead will be drawn, which orders the work of making it.
+enum class PrepareFor {
+    LaterScreen,   // a screen of the loaded scenes not shown yet
+    ThisFrame,     // the frame being drawn shows it: it goes before all else
+    AnotherScene,  // a screen of a scene not loaded yet: made into the disk cache only, after all else
+};
+
 // Where frames are drawn: a window, an offscreen image, or a recorder for tests. All positions
 // are pixels of the drawing area, y growing downwards. A frame is BeginFrame, draw calls, then
 // EndFrame, which shows it.
@@ -32,10 +39,9 @@ public:
     virtual void DrawTexture(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
                              const Color& tint, const Clip& clip) = 0;
     // Makes ready, without drawing, what drawing the texture so would need (a picture of a
-    // screen not shown yet); a presenter that keeps nothing ahead does nothing. `now` marks a
-    // picture the frame being drawn shows, which goes before those of screens not shown yet.
+    // screen not shown yet); a presenter that keeps nothing ahead does nothing.
     virtual void Prepare(const std::shared_ptr<Texture>& /*texture*/, const PixelRect& /*source*/,
-                         const PixelRect& /*dest*/, bool /*now*/ = false) {}
+                         const PixelRect& /*dest*/, PrepareFor /*use*/ = PrepareFor::LaterScreen) {}
     virtual void FillRect(const PixelRect& dest, const Color& color, const Clip& clip) = 0;
     // Triangles; `texture` may be null for plain colour.
     virtual void DrawMesh(const std::shared_ptr<Texture>& texture, std::span<const MeshVertex> vertices, const Color& tint,

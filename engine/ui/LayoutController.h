@@ -9,6 +9,10 @@ namespace engine {
 class LayoutController : public Component {
 public:
     virtual void Apply() = 0;
+    // Lays the object out as its waking and enabling do: takes the placement the rectangle was
+    // made with as the one to work from, then applies. A copy of a screen laid out without
+    // being woken (to see where its pictures go) is settled so.
+    virtual void Settle() { Apply(); }
     bool FollowsChangesOnly() const override { return true; }
 
 protected:

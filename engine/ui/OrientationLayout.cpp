@@ -7,7 +7,9 @@
 
 namespace engine {
 
-void OrientationLayout::Awake() {
+void OrientationLayout::Awake() { Settle(); }
+
+void OrientationLayout::Settle() {
     const RectTransform& rt = RectTransform::Require(gameObject());
     m_landscape = {rt.anchorMin(), rt.anchorMax(), rt.pivot(), rt.anchoredPosition(), rt.sizeDelta()};
     Apply();

@@ -27,6 +27,7 @@ public:
     void SetPortraitSizeDelta(glm::vec2 v) { m_portrait.sizeDelta = v; }
 
     void Apply() override;
+    void Settle() override;
 
 protected:
     void Awake() override;

@@ -8,7 +8,14 @@
 
 namespace engine {
 
-void SafeArea::Awake() {
+void SafeArea::Awake() { TakeDesignAnchors(); }
+
+void SafeArea::Settle() {
+    TakeDesignAnchors();
+    Apply();
+}
+
+void SafeArea::TakeDesignAnchors() {
     const RectTransform& rt = RectTransform::Require(gameObject());
     m_anchorMin = rt.anchorMin();
     m_anchorMax = rt.anchorMax();

@@ -15,6 +15,7 @@ namespace engine {
 class SafeArea : public LayoutController {
 public:
     void Apply() override;
+    void Settle() override;
     // The anchors to keep in the safe area from now on (an OrientationLayout swapping the
     // arrangement says so).
     void SetDesignAnchors(glm::vec2 min, glm::vec2 max);
@@ -23,6 +24,8 @@ protected:
     void Awake() override;
 
 private:
+    void TakeDesignAnchors();
+
     glm::vec2 m_anchorMin{0.0f}, m_anchorMax{1.0f};
 };
 

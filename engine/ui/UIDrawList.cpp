@@ -185,11 +185,13 @@ std::optional<Rect> UIDrawList::MaskClipOf(const GameObject& go) {
     return clip;
 }
 
-std::vector<UIDrawItem> UIDrawList::Build() { return Build(false); }
+std::vector<UIDrawItem> UIDrawList::Build() { return Build(false, nullptr); }
 
-std::vector<UIDrawItem> UIDrawList::BuildWithHidden() { return Build(true); }
+std::vector<UIDrawItem> UIDrawList::BuildWithHidden() { return Build(true, nullptr); }
 
-std::vector<UIDrawItem> UIDrawList::Build(bool withHidden) {
+std::vector<UIDrawItem> UIDrawList::BuildWithHidden(GameObject& top) { return Build(true, &top); }
+
+std::vector<UIDrawItem> UIDrawList::Build(bool withHidden, GameObject* top) {
     std::vector<Layer> layers;
     const auto addLayers = [&](GameObject& go) {
         for (Canvas* c : go.GetComponents<Canvas>())
@@ -197,7 +199,9 @@ std::vector<UIDrawItem> UIDrawList::Build(bool withHidden) {
                 layers.push_back({c, c->renderMode() == RenderMode::ScreenSpaceOverlay, c->sortingOrder(), layers.size()});
         return true;
     };
-    if (withHidden) {
+    if (top) {
+        top->Visit(true, addLayers);
+    } else if (withHidden) {
         for (Scene* scene : SceneManager::LoadedScenes())
             for (GameObject* root : scene->GetRootGameObjects()) root->Visit(true, addLayers);
     } else {

@@ -37,9 +37,12 @@ public:
     // Every graphic of the loaded scenes, inactive and masked ones too, placed where it would be
     // shown: what a screen may show later, so its pictures can be made ready before.
     static std::vector<UIDrawItem> BuildWithHidden();
+    // The same for the objects from `top` down only, whether or not they are in a loaded scene.
+    static std::vector<UIDrawItem> BuildWithHidden(GameObject& top);
 
 private:
-    static std::vector<UIDrawItem> Build(bool withHidden);
+    // From the roots of the loaded scenes, or from `top` only.
+    static std::vector<UIDrawItem> Build(bool withHidden, GameObject* top);
 };
 
 }  // namespace engine

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "engine/assets/ResourcesStore.h"
 #include "engine/assets/Template.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/render/StagedLayout.h"
 #include "engine/ui/AudioListener.h"
 #include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
@@ -93,6 +95,20 @@ void UISystemStatic::GetAllUIPanel() {
     }
     engine::Log::Info("通过反射获取程序集中全体继承UIPanel类对象创建实例缓存个数:" +
                       std::to_string(m_uiPanelDic->inOrder.size()));
+}
+
+void UISystemStatic::StageAhead(engine::StagedLayout& staging) {
+    if (IsInitialize()) return;
+    // Straight from the store: a missing template is reported by the Initialize that needs it.
+    engine::ResourcesStore& store = engine::ResourcesStore::Instance();
+    const std::shared_ptr<engine::Template> rootTemplate = store.Load<engine::Template>(m_uiRootPath);
+    if (!rootTemplate) return;
+    engine::GameObject* root = staging.Place(rootTemplate->document()).front();
+    for (const PanelRegistration::Entry& entry : PanelRegistration::Entries()) {
+        const std::shared_ptr<engine::Template> prefab = store.Load<engine::Template>(entry.binding.PrefabPath);
+        engine::Transform* layer = root->transform().Find(LayerParentName(entry.binding.UIPanelLayerType));
+        if (prefab && layer) staging.Place(prefab->document(), layer);
+    }
 }
 
 bool UISystemStatic::InStack(const UIPanel* panel) {

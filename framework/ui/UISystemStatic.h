@@ -11,6 +11,7 @@ namespace engine {
 class Camera;
 class Canvas;
 class GameObject;
+class StagedLayout;
 }  // namespace engine
 
 namespace Vesk::Basic {
@@ -47,6 +48,11 @@ public:
     static void Clear();
     // Switches the audio listener on the UI camera's object.
     static void OpenAudioListener(bool isOpen);
+
+    // Places the UI root and every registered panel as Initialize would, for a scene not loaded
+    // yet whose pictures are made ahead (see engine::NextScreens); nothing while initialised,
+    // since the loaded scene's own pictures are made ahead already.
+    static void StageAhead(engine::StagedLayout& staging);
 
     static bool IsInitialize();
     static engine::Canvas* UIRoot();

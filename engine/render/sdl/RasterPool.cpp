@@ -35,29 +35,46 @@ int RasterPool::DefaultThreads() {
     return std::clamp(cores - 1, 0, 3);
 }
 
-void RasterPool::Submit(const std::shared_ptr<Texture>& texture, int width, int height, bool urgent) {
-    if (m_workers.empty() || !texture) return;
-    const Key key{texture.get(), width, height};
-    {
-        const std::lock_guard lock(m_mutex);
-        const auto [job, made] = m_jobs.try_emplace(key, Job{texture, State::Queued, {}, urgent});
-        if (!made) {
-            // Asked for again by a frame that shows it: it goes before the others still queued.
-            if (!urgent || job->second.urgent || job->second.state != State::Queued) return;
-            job->second.urgent = true;
-        }
-        (urgent ? m_urgent : m_queue).push_back(key);
-    }
-    m_wake.notify_one();
-}
-
 namespace {
+
+// How pressing a job is: the frame being drawn, then the loaded scenes, then another scene.
+int Rank(PrepareFor use) {
+    switch (use) {
+        case PrepareFor::ThisFrame:
+            return 2;
+        case PrepareFor::LaterScreen:
+            return 1;
+        case PrepareFor::AnotherScene:
+            break;
+    }
+    return 0;
+}
 
 std::size_t BytesOf(const RasterPool::Raster& raster) {
     return raster.pixels ? static_cast<std::size_t>(raster.pixels->pitch) * static_cast<std::size_t>(raster.pixels->h) : 0;
 }
 
 }  // namespace
+
+void RasterPool::Submit(const std::shared_ptr<Texture>& texture, int width, int height, PrepareFor use) {
+    if (m_workers.empty() || !texture) return;
+    // Another scene's pictures are made only for its load to read from disk.
+    if (use == PrepareFor::AnotherScene && !m_disk) return;
+    const Key key{texture.get(), width, height};
+    {
+        const std::lock_guard lock(m_mutex);
+        const auto [job, made] = m_jobs.try_emplace(key, Job{texture, State::Queued, {}, use});
+        if (!made) {
+            // Asked for again by a screen nearer to showing: it goes before the others still
+            // queued at its new rank, and one already started is kept as that rank's are.
+            if (Rank(use) <= Rank(job->second.use)) return;
+            job->second.use = use;
+            if (job->second.state != State::Queued) return;
+        }
+        (use == PrepareFor::ThisFrame ? m_urgent : use == PrepareFor::LaterScreen ? m_queue : m_elsewhere).push_back(key);
+    }
+    m_wake.notify_one();
+}
 
 std::optional<RasterPool::Raster> RasterPool::Take(const Texture& texture, int width, int height) {
     const Key key{&texture, width, height};
@@ -77,6 +94,8 @@ std::optional<RasterPool::Raster> RasterPool::Take(const Texture& texture, int w
     std::shared_ptr<Texture> held = std::move(found->second.texture);
     m_jobs.erase(found);
     lock.unlock();
+    // Another scene's picture the disk refused: nothing to hand over, the caller makes it.
+    if (!raster.pixels && !raster.onDisk && raster.error.empty()) return std::nullopt;
     return raster;
 }
 
@@ -97,9 +116,12 @@ void RasterPool::DropUnclaimed() {
         return m_jobs.erase(it);
     };
     for (auto it = m_jobs.begin(); it != m_jobs.end();) {
-        // The job's own reference is the last one: the asset is gone for everyone else.
-        const bool orphan = it->second.state != State::Running && it->second.texture.use_count() == 1;
-        it = orphan ? release(it) : std::next(it);
+        const Job& job = it->second;
+        // Another scene's picture is done once it is on disk (or cannot be made: its load will
+        // say why); the others, once the job's own reference to the asset is the last one.
+        const bool over = job.use == PrepareFor::AnotherScene ? job.state == State::Done && !job.raster.pixels
+                                                              : job.state != State::Running && job.texture.use_count() == 1;
+        it = over ? release(it) : std::next(it);
     }
     const auto stale = [&](const Key& key) {
         const auto found = m_jobs.find(key);
@@ -126,12 +148,13 @@ std::size_t RasterPool::readyBytes() const {
 
 RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int height, RasterDiskCache* disk) {
     bool fresh = false;
-    Raster raster = Decode(texture, width, height, disk, fresh);
+    Raster raster = Decode(texture, width, height, disk, true, fresh);
     if (fresh && disk) disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
     return raster;
 }
 
-RasterPool::Raster RasterPool::Decode(const Texture& texture, int width, int height, RasterDiskCache* disk, bool& fresh) {
+RasterPool::Raster RasterPool::Decode(const Texture& texture, int width, int height, RasterDiskCache* disk, bool inBands,
+                                     bool& fresh) {
     Raster raster;
     fresh = false;
     try {
@@ -142,7 +165,7 @@ RasterPool::Raster RasterPool::Decode(const Texture& texture, int width, int hei
                 return raster;
             }
         }
-        raster.pixels = ImageDecoder::Decode(texture, width, height);
+        raster.pixels = inBands ? ImageDecoder::Decode(texture, width, height) : ImageDecoder::Decode(texture, width, height, 1);
         raster.opaque = ImageDecoder::IsOpaque(raster.pixels.get());
         fresh = true;
     } catch (const std::exception& e) {
@@ -155,17 +178,22 @@ RasterPool::Raster RasterPool::Decode(const Texture& texture, int width, int hei
 void RasterPool::Work() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] { return m_stopping || !m_urgent.empty() || (!m_queue.empty() && m_urgentRunning == 0); });
+        m_wake.wait(lock, [&] {
+            return m_stopping || !m_urgent.empty() ||
+                   (m_urgentRunning == 0 && (!m_queue.empty() || (!m_elsewhere.empty() && m_elsewhereRunning == 0)));
+        });
         if (m_stopping) return;
-        std::deque<Key>& queue = m_urgent.empty() ? m_queue : m_urgent;
+        std::deque<Key>& queue = !m_urgent.empty() ? m_urgent : !m_queue.empty() ? m_queue : m_elsewhere;
         const Key key = queue.front();
         queue.pop_front();
         const auto found = m_jobs.find(key);
         // Taken by the drawing thread meanwhile, forgotten, or queued twice (made urgent).
         if (found == m_jobs.end() || found->second.state != State::Queued) continue;
         found->second.state = State::Running;
-        const bool urgent = found->second.urgent;
+        const bool urgent = found->second.use == PrepareFor::ThisFrame;
+        const bool elsewhere = found->second.use == PrepareFor::AnotherScene;
         if (urgent) ++m_urgentRunning;
+        if (elsewhere) ++m_elsewhereRunning;
         // The job holds the asset while it runs; once it is done the asset may go at any time.
         const Texture& texture = *found->second.texture;
         const int width = std::get<1>(key), height = std::get<2>(key);
@@ -175,7 +203,14 @@ void RasterPool::Work() {
         if (m_disk && m_disk->Has(texture.bytes(), width, height))
             raster.onDisk = true;
         else
-            raster = Decode(texture, width, height, m_disk, fresh);
+            raster = Decode(texture, width, height, m_disk, !elsewhere, fresh);
+        if (elsewhere && raster.pixels) {
+            // Nobody waits for another scene's picture: it is written from its own pixels before
+            // it counts as done, and let go (read, it was put on disk by another process meanwhile).
+            raster.onDisk = !fresh || m_disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
+            raster.pixels.reset();
+            fresh = false;
+        }
         raster.ahead = true;
         // Copies for the disk, written once the raster is handed over, so nobody waits for it.
         SurfacePtr forDisk;
@@ -192,6 +227,7 @@ void RasterPool::Work() {
         m_finished.push_back(key);
         m_done.notify_all();
         if (urgent && --m_urgentRunning == 0) m_wake.notify_all();
+        if (elsewhere && --m_elsewhereRunning == 0) m_wake.notify_one();
         if (!forDisk) continue;
         ++m_writing;
         lock.unlock();

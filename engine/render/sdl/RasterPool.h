@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "engine/render/Presenter.h"
 #include "engine/render/sdl/SdlHandles.h"
 
 namespace engine {
@@ -29,6 +30,13 @@ class Texture;
 // there (until then it is handed over from memory, so nobody waits for the write): reading it
 // back costs about what handing over pixels in memory does (a copy of them), and pictures
 // prepared for screens that may never show would otherwise hold megabytes each.
+//
+// Pictures of a scene not loaded yet (PrepareFor::AnotherScene) are made only into the disk
+// cache, one at a time, in one piece rather than in bands, and only while no other job waits:
+// they use the time a screen stands idle, so that the scene's first showing reads them from
+// disk, and neither the frame being drawn nor the memory of the screen shown pays for them.
+// Such a job outlives the asset's other holders (the laid-out copy it was seen in goes at once),
+// and is forgotten once its raster is on disk; without a disk cache none is taken.
 //
 // With no threads nothing is made ahead: Submit keeps nothing and Take finds nothing, so the
 // caller makes every raster itself, as it would without a pool.
@@ -55,18 +63,18 @@ public:
     int threads() const { return static_cast<int>(m_workers.size()); }
 
     // Asks for `texture` at width x height; asking again for a job already asked for does nothing,
-    // but that it may become urgent. An urgent job (a picture the frame being drawn waits for)
-    // goes before the others, and while one is being made no other is started, so that it has
-    // the machine's cores to itself.
-    void Submit(const std::shared_ptr<Texture>& texture, int width, int height, bool urgent = false);
+    // but that it may become more pressing. An urgent job (PrepareFor::ThisFrame, a picture the
+    // frame being drawn waits for) goes before the others, and while one is being made no other
+    // is started, so that it has the machine's cores to itself.
+    void Submit(const std::shared_ptr<Texture>& texture, int width, int height, PrepareFor use = PrepareFor::LaterScreen);
     // The raster asked for, made here if no worker has started it; none when it was never asked
     // for (or already taken). One a worker left in the disk cache comes back as onDisk.
     std::optional<Raster> Take(const Texture& texture, int width, int height);
     // Waits until every job asked for is finished and on disk (tests use it to draw only finished
     // rasters).
     void Drain();
-    // Forgets finished rasters whose asset nobody else holds any more, and queued jobs for them;
-    // then, while the finished rasters in memory nobody took hold more than kMaxReadyBytes, the
+    // Forgets finished rasters whose asset nobody else holds any more, and queued jobs for them
+    // (but those for another scene); then, while the finished rasters in memory nobody took hold more than kMaxReadyBytes, the
     // oldest.
     void DropUnclaimed();
     static constexpr std::size_t kMaxReadyBytes = 16u << 20;
@@ -84,12 +92,12 @@ private:
         std::shared_ptr<Texture> texture;
         State state = State::Queued;
         Raster raster;
-        bool urgent = false;
+        PrepareFor use = PrepareFor::LaterScreen;
     };
 
     void Work();
     // Make without the write to disk; `fresh` says whether the pixels were decoded (not read).
-    static Raster Decode(const Texture& texture, int width, int height, RasterDiskCache* disk, bool& fresh);
+    static Raster Decode(const Texture& texture, int width, int height, RasterDiskCache* disk, bool inBands, bool& fresh);
 
     RasterDiskCache* m_disk;
     mutable std::mutex m_mutex;
@@ -98,7 +106,9 @@ private:
     std::map<Key, Job> m_jobs;
     std::deque<Key> m_queue;  // oldest first; taken jobs stay until a worker skips them
     std::deque<Key> m_urgent;  // the same, for urgent jobs, which go first
+    std::deque<Key> m_elsewhere;  // the same, for another scene's pictures, which go last
     int m_urgentRunning = 0;
+    int m_elsewhereRunning = 0;
     std::deque<Key> m_finished;  // in the order they were finished; taken ones are skipped
     std::size_t m_readyBytes = 0;
     int m_writing = 0;  // finished rasters being written to disk

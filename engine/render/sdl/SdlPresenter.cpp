@@ -192,10 +192,10 @@ void SdlPresenter::DrawTexture(const std::shared_ptr<Texture>& texture, const Pi
 }
 
 void SdlPresenter::Prepare(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
-                           bool now) {
+                           PrepareFor use) {
     if (!texture || source.empty() || dest.empty()) return;
     m_textures.Prepare(texture, static_cast<float>(texture->width()) * dest.width / source.width,
-                       static_cast<float>(texture->height()) * dest.height / source.height, now);
+                       static_cast<float>(texture->height()) * dest.height / source.height, use);
 }
 
 void SdlPresenter::FillRect(const PixelRect& dest, const Color& color, const Clip& clip) {

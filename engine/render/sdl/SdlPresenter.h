@@ -45,7 +45,7 @@ public:
     void DrawTexture(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
                      const Color& tint, const Clip& clip) override;
     void Prepare(const std::shared_ptr<Texture>& texture, const PixelRect& source, const PixelRect& dest,
-                 bool now = false) override;
+                 PrepareFor use = PrepareFor::LaterScreen) override;
     void FillRect(const PixelRect& dest, const Color& color, const Clip& clip) override;
     void DrawMesh(const std::shared_ptr<Texture>& texture, std::span<const MeshVertex> vertices, const Color& tint,
                   const Clip& clip) override;

@@ -93,7 +93,7 @@ const TextureCache::Raster* TextureCache::Find(const std::shared_ptr<Texture>& t
     return &known->second.raster;
 }
 
-void TextureCache::Prepare(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight, bool now) {
+void TextureCache::Prepare(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight, PrepareFor use) {
     if (!m_pool || !texture) return;
     const auto known = m_records.find(texture.get());
     const std::pair<int, int> size = SizeFor(*texture, wholeWidth, wholeHeight);
@@ -102,7 +102,7 @@ void TextureCache::Prepare(const std::shared_ptr<Texture>& texture, float wholeW
         if (record.failed) return;
         if (std::any_of(record.bySize.begin(), record.bySize.end(), [&](const auto& s) { return s.first == size; })) return;
     }
-    m_pool->Submit(texture, size.first, size.second, now);
+    m_pool->Submit(texture, size.first, size.second, use);
 }
 
 TextureCache::Raster TextureCache::Make(const Texture& texture, std::pair<int, int> size) {

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/render/Presenter.h"
 #include "engine/render/sdl/SdlHandles.h"
 
 namespace engine {
@@ -57,7 +58,8 @@ public:
     const Raster* Find(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight, long long frame);
     // Asks the pool for the raster Find would want for the same arguments, unless it is kept
     // already, so that the first Find finds it made.
-    void Prepare(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight, bool now = false);
+    void Prepare(const std::shared_ptr<Texture>& texture, float wholeWidth, float wholeHeight,
+                 PrepareFor use = PrepareFor::LaterScreen);
     // Frees the rasters of assets that no longer exist, and those not drawn for a while.
     void Sweep(long long frame);
     void Clear();

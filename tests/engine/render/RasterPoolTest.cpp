@@ -185,6 +185,50 @@ TEST(RasterMemory, WithADiskCachePicturesMadeAheadWaitOnDiskNotInMemory) {
     }
 }
 
+// Another scene's pictures are made into the disk cache and forgotten, whoever held their
+// assets (the laid-out copy they were seen in is gone at once); asked for again by a loaded
+// screen, one is kept as that screen's are; without a disk cache none is asked for.
+TEST(RasterMemory, AnotherScenesPicturesAreMadeOnlyIntoTheDiskCache) {
+    struct Case {
+        const char* name;
+        bool disk;
+        bool alsoForThisScene;  // else the asset asked with is let go at once, and another one drawn
+        std::size_t filesMade, madeAhead, madeAtDraw;
+    };
+    for (const Case& c : {Case{"asset let go", true, false, 1, 0, 1}, Case{"asked for again", true, true, 1, 1, 0},
+                          Case{"no disk cache", false, false, 0, 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        engine::test::TempFolder folder;
+        ASSERT_EQ(setenv("VESK_RASTER_CACHE", c.disk ? folder.path().c_str() : "off", 1), 0);
+        auto presenter = engine::SdlPresenter::Headless(200, 100, 2);
+        unsetenv("VESK_RASTER_CACHE");
+        const engine::PixelRect source{0, 0, 10, 10}, dest{0, 0, 1200, 1200};
+        auto picture = render_test::SolidSvg(10, 10, "#2a0000");
+        presenter->Prepare(picture, source, dest, engine::PrepareFor::AnotherScene);
+        if (!c.disk) {
+            EXPECT_EQ(presenter->rasterPool().jobCount(), 0u);
+        }
+        if (c.alsoForThisScene)
+            presenter->Prepare(picture, source, dest);
+        else
+            picture = render_test::SolidSvg(10, 10, "#2a0000");  // the same content
+        presenter->rasterPool().Drain();
+        presenter->BeginFrame(engine::Color::Black());
+        presenter->EndFrame();
+        EXPECT_EQ(presenter->rasterPool().readyBytes(), 0u);
+        EXPECT_EQ(presenter->rasterPool().jobCount(), c.alsoForThisScene ? 1u : 0u);
+        EXPECT_EQ(static_cast<std::size_t>(std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator())),
+                  c.filesMade);
+
+        presenter->BeginFrame(engine::Color::Black());
+        presenter->DrawTexture(picture, source, dest, engine::Color::White(), {});
+        presenter->EndFrame();
+        EXPECT_EQ(presenter->textures().madeAhead(), c.madeAhead);
+        EXPECT_EQ(presenter->textures().madeAtDraw(), c.madeAtDraw);
+        EXPECT_TRUE(render_test::PixelIs(presenter->ReadPixels(), 5, 5, 42, 0, 0));
+    }
+}
+
 // --- the disk cache ---
 
 class RasterDiskCacheTest : public ::testing::Test {
