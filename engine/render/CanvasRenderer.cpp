@@ -87,8 +87,9 @@ void CanvasRenderer::PrepareNextScreens(const FrameDescription& frame) {
         m_stillLoad = load;
         return;
     }
-    if (load == m_nextStagedLoad || now - m_stillSince < kStillBeforeNextScreens) return;
-    m_nextStagedLoad = load;
+    const std::tuple<std::uint64_t, int, int> stage{load, frame.width, frame.height};
+    if (m_nextStagedFor == stage || now - m_stillSince < kStillBeforeNextScreens) return;
+    m_nextStagedFor = stage;
     const GraphicCommands::Mapping toPixels = ToPixels(frame);
     for (const DrawCommand& c : NextScreens::Stage()) {
         const auto* quad = std::get_if<QuadDraw>(&c.shape);

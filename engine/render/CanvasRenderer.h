@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <tuple>
 
 #include "engine/core/Engine.h"
 #include "engine/render/DrawCommand.h"
@@ -23,7 +25,8 @@ class Presenter;
 // hidden ones, so the screen a later click shows finds them ready. Sprites asked for with
 // Image::Prepare are prepared the same way at their image's place.
 //
-// Once the screen has stood unchanged for kStillBeforeNextScreens after a scene load, it stages
+// Once the screen has stood unchanged for kStillBeforeNextScreens after a scene load (or a new
+// drawing size), it stages
 // the screens of scenes not loaded yet (see NextScreens) and asks for their pictures last of
 // all, into the disk cache only: time the player spends looking at this screen goes into the
 // next one's pictures, and neither this screen's frames nor its memory pay for them.
@@ -59,7 +62,8 @@ private:
     std::size_t m_presented = 0;
     double m_stillSince = 0;
     std::uint64_t m_stillLoad = 0;  // the scene load the screen has stood still since
-    std::uint64_t m_nextStagedLoad = ~std::uint64_t{0};  // none yet
+    // The scene load and drawing size the next screens were last staged for.
+    std::optional<std::tuple<std::uint64_t, int, int>> m_nextStagedFor;
 };
 
 }  // namespace engine

@@ -8,6 +8,10 @@
 #include "engine/assets/ResourcesStore.h"
 #include "engine/assets/SceneDocuments.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/CanvasRenderer.h"
+#include "engine/render/StagedLayout.h"
+#include "engine/render/null/NullPresenter.h"
 #include "engine/ui/CanvasGroup.h"
 #include "framework/ui/PanelRegistration.h"
 #include "framework/ui/UISystemStatic.h"
@@ -74,6 +78,42 @@ TEST_F(StartPanelTest, TheSceneEntryShowsTheStartPanelAndItsStartButtonOpensTheO
     // The start panel stays visible beneath, without input.
     EXPECT_EQ(engine::CanvasGroup::EffectiveAlpha(*StartRoot()), 1.0f);
     EXPECT_FALSE(engine::CanvasGroup::EffectiveInteractable(*StartRoot()));
+}
+
+// Before the story scene loads, its first screen is laid out as the panel system will show it,
+// so its pictures can be made at the sizes it draws them.
+TEST_F(StartPanelTest, TheStagedPanelsPlaceEveryPictureOfTheStartScreenWhereTheSceneEntryShowsIt) {
+    PutStory(kStory);
+    for (const auto& [width, height] : {std::pair{1280, 720}, std::pair{2400, 1080}, std::pair{720, 1280}}) {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        engine::Platform::SetScreenSize(width, height);
+        std::vector<engine::QuadDraw> staged;
+        {
+            engine::StagedLayout staging;
+            UISystemStatic::StageAhead(staging);
+            for (const engine::DrawCommand& c : staging.Pictures())
+                if (const auto* quad = std::get_if<engine::QuadDraw>(&c.shape)) staged.push_back(*quad);
+        }
+        EXPECT_EQ(engine::GameObject::Find("UIRoot"), nullptr);
+
+        EnterStoryScene();
+        engine::NullPresenter screen(width, height);
+        const engine::FrameDescription shown = engine::CanvasRenderer(screen).Describe();
+        std::size_t pictures = 0;
+        for (const engine::DrawCommand& c : shown.commands) {
+            const auto* quad = std::get_if<engine::QuadDraw>(&c.shape);
+            if (!quad || !quad->texture) continue;
+            ++pictures;
+            const bool found = std::any_of(staged.begin(), staged.end(), [&](const engine::QuadDraw& s) {
+                return s == *quad;
+            });
+            EXPECT_TRUE(found) << quad->texture->path() << " at " << quad->dest.x << "," << quad->dest.y << " "
+                               << quad->dest.width << "x" << quad->dest.height;
+        }
+        EXPECT_GE(pictures, 3u);  // the backdrop and the two buttons
+        UISystemStatic::Clear();
+        Frame();
+    }
 }
 
 TEST_F(StartPanelTest, StartAgainAfterLeavingTheOpeningNodeOpensNothingNew) {
