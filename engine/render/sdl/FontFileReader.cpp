@@ -82,7 +82,7 @@ std::size_t FontFileReader::Read(std::uint64_t offset, void* out, std::size_t co
     auto* bytes = static_cast<std::byte*>(out);
     // A whole table is read once, when the font opens: caching it would only push out the blocks
     // that glyphs keep coming back to.
-    if (count >= kBlockBytes) return ReadFile(offset, bytes, count) ? count : 0;
+    if (count >= kDirectBytes) return ReadFile(offset, bytes, count) ? count : 0;
     std::size_t done = 0;
     while (done < count) {
         const std::uint64_t at = offset + done;

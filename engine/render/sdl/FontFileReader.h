@@ -22,8 +22,10 @@ namespace engine {
 // Used from one thread at a time, like the faces that read through it.
 class FontFileReader {
 public:
-    static constexpr std::size_t kBlockBytes = 4096;
-    static constexpr std::size_t kBlocks = 64;
+    static constexpr std::size_t kBlockBytes = 1024;
+    static constexpr std::size_t kBlocks = 128;
+    // Reads this large go straight from the file.
+    static constexpr std::size_t kDirectBytes = 4096;
 
     // Throws std::runtime_error naming the file when it cannot be opened or is not a file.
     explicit FontFileReader(std::string path);

@@ -26,22 +26,24 @@ struct PatternFile {
 };
 
 TEST(FontFileReader, ReadsTheFilesBytesWhereverAsked) {
-    const PatternFile file(3 * kBlock + 100);
+    const std::size_t size = FontFileReader::kDirectBytes + 3 * kBlock + 100;
+    const PatternFile file(size);
     FontFileReader reader(file.path);
-    EXPECT_EQ(reader.size(), file.bytes.size());
+    EXPECT_EQ(reader.size(), size);
     struct Case {
         std::uint64_t offset;
         std::size_t count;
         std::size_t expected;
     };
     const Case cases[] = {
-        {0, 4, 4},                              // the start
-        {kBlock - 3, 10, 10},                   // across a block's end
-        {kBlock + 17, kBlock - 1, kBlock - 1},  // small, spanning two blocks
-        {5, 2 * kBlock, 2 * kBlock},            // large: straight from the file
-        {3 * kBlock + 90, 50, 10},              // past the end: what there is
-        {3 * kBlock + 100, 8, 0},               // at the end
-        {10 * kBlock, 8, 0},                    // beyond it
+        {0, 4, 4},                                                                   // the start
+        {kBlock - 3, 10, 10},                                                        // across a block's end
+        {kBlock + 17, 2 * kBlock, 2 * kBlock},                                       // over three blocks
+        {5, FontFileReader::kDirectBytes, FontFileReader::kDirectBytes},             // large: straight from the file
+        {size - 10, 50, 10},                                                         // past the end: what there is
+        {size - 3000, FontFileReader::kDirectBytes, 3000},                           // large, past the end
+        {size, 8, 0},                                                                // at the end
+        {10 * size, 8, 0},                                                           // beyond it
     };
     for (const Case& c : cases) {
         std::vector<std::uint8_t> out(c.count, 0xEE);
