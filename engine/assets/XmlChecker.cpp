@@ -325,11 +325,61 @@ std::string_view XmlChecker::Name(const char* what, std::size_t& colon) {
 
 std::string_view XmlChecker::QualifiedName(const char* what, std::size_t& colon) {
     const std::size_t from = m_i;
+    // Documents name the same few things in the same order again and again: a name that came
+    // after the last one before is likely to come again, and bytes for bytes it is that name,
+    // checked already, when no name character follows them.
+    if (m_lastName != kNoName) {
+        for (const std::uint32_t guess : m_names[m_lastName].next) {
+            if (guess == kNoName) break;
+            const KnownName& known = m_names[guess];
+            const std::size_t end = from + known.name.size();
+            if (end < m_size && m_b[end] < 0x80 && !kAsciiNameChar[m_b[end]] &&
+                SameXmlName(m_text.substr(from, known.name.size()), known.name)) {
+                m_i = end;
+                colon = known.colon;
+                m_lastName = guess;
+                return m_text.substr(from, known.name.size());
+            }
+        }
+    }
     const std::string_view name = Name(what, colon);
-    if (colon == std::string_view::npos) return name;
-    if (colon == 0 || colon + 1 == name.size())
+    if (colon != std::string_view::npos && (colon == 0 || colon + 1 == name.size()))
         Fail(from, "the name " + Quoted(name) + " is no prefix and local name (one \":\" between two names)");
+    LearnName(name, colon);
     return name;
+}
+
+void XmlChecker::LearnName(std::string_view name, std::size_t colon) {
+    // FNV-1a, into a table of slots kept at most half full.
+    std::uint32_t hash = 2166136261u;
+    for (const char c : name) hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    std::uint32_t index = kNoName;
+    for (std::size_t slot = hash & (kNameSlots - 1);; slot = (slot + 1) & (kNameSlots - 1)) {
+        const std::uint32_t at = m_nameSlots[slot];
+        if (at == kNoName) {
+            // A hostile text of endless names is no more checked by guesses than it fills.
+            if (m_names.size() >= kNameSlots / 2) break;
+            index = static_cast<std::uint32_t>(m_names.size());
+            KnownName& known = m_names.emplace_back();
+            known.name = name;
+            known.colon = colon;
+            known.next.fill(kNoName);
+            m_nameSlots[slot] = index;
+            break;
+        }
+        if (SameXmlName(m_names[at].name, name)) {
+            index = at;
+            break;
+        }
+    }
+    if (m_lastName != kNoName && index != kNoName) {
+        // A few names may follow one (the members of each kind of node after their common
+        // ones); the newest takes the place of the oldest.
+        auto& next = m_names[m_lastName].next;
+        std::copy_backward(next.begin(), next.end() - 1, next.end());
+        next[0] = index;
+    }
+    m_lastName = index;
 }
 
 void XmlChecker::Begin() {

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -85,6 +87,8 @@ private:
     std::string_view Name(const char* what, std::size_t& colon);
     // A name of at most one ":" between two parts; `colon` is where it stands (npos: none).
     std::string_view QualifiedName(const char* what, std::size_t& colon);
+    // Notes a qualified name read, and that it came after the one before.
+    void LearnName(std::string_view name, std::size_t colon);
 
     void XmlDeclaration();
     void Misc(bool afterRoot);
@@ -121,6 +125,22 @@ private:
     // order they were declared, so that closing an element takes its own back.
     std::unordered_map<std::string_view, std::vector<std::string_view>> m_namespaces;
     std::vector<std::string_view> m_declared;
+    // The distinct qualified names read so far, each with the names that came after it last.
+    struct KnownName {
+        std::string_view name;
+        std::size_t colon;
+        std::array<std::uint32_t, 4> next;
+    };
+    static constexpr std::uint32_t kNoName = ~std::uint32_t{0};
+    static constexpr std::size_t kNameSlots = 1024;
+    std::vector<KnownName> m_names;
+    std::array<std::uint32_t, kNameSlots> m_nameSlots = MakeNameSlots();
+    std::uint32_t m_lastName = kNoName;
+    static constexpr std::array<std::uint32_t, kNameSlots> MakeNameSlots() {
+        std::array<std::uint32_t, kNameSlots> slots{};
+        slots.fill(kNoName);
+        return slots;
+    }
     XmlTree* m_tree;
     bool m_valueReplaced = false;  // the attribute value read last is not read as it stands
     bool m_childClosed = false;      // a child element of the root has just ended

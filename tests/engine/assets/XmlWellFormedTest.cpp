@@ -60,6 +60,10 @@ INSTANTIATE_TEST_SUITE_P(
         Refused{"<a b=\"1\" b='2'/>", 9, "attribute \"b\" appears twice in element <a>"},
         Refused{"<1a/>", 1, "expected an element name, which starts with a letter, \"_\" or \":\""},
         Refused{"<a:b:c/>", 1, "the name \"a:b:c\" is no prefix and local name (one \":\" between two names)"},
+        // Names met before, then again with more to them.
+        Refused{"<a xmlns:p=\"urn:p\"><b p:x=\"1\"/><b p:x:y=\"1\"/></a>", 34,
+                "the name \"p:x:y\" is no prefix and local name (one \":\" between two names)"},
+        Refused{"<a><b xy=\"1\"/><b x=\"1\" xy=\"2\"/><b x=\"1\" x=\"2\"/></a>", 40, "attribute \"x\" appears twice in element <b>"},
         Refused{"<a xmlns:long.prefix-of_many=\"urn:p\" long.prefix-of_many:name:more=\"1\"/>", 37,
                 "the name \"long.prefix-of_many:name:more\" is no prefix and local name (one \":\" between two names)"},
         // The document around the root.
