@@ -175,6 +175,12 @@ RasterPool::Raster RasterPool::Decode(const Texture& texture, int width, int hei
     return raster;
 }
 
+bool RasterPool::StillForAnotherScene(const Key& key) const {
+    const std::lock_guard lock(m_mutex);
+    const auto found = m_jobs.find(key);
+    return found != m_jobs.end() && found->second.use == PrepareFor::AnotherScene;
+}
+
 void RasterPool::Work() {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -204,9 +210,9 @@ void RasterPool::Work() {
             raster.onDisk = true;
         else
             raster = Decode(texture, width, height, m_disk, !elsewhere, fresh);
-        if (elsewhere && raster.pixels) {
-            // Nobody waits for another scene's picture: it is written from its own pixels before
-            // it counts as done, and let go (read, it was put on disk by another process meanwhile).
+        if (elsewhere && raster.pixels && StillForAnotherScene(key)) {
+            // Nobody waits for it: it is written from its own pixels before it counts as done, and
+            // let go (when read, another process put it on disk meanwhile).
             raster.onDisk = !fresh || m_disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
             raster.pixels.reset();
             fresh = false;

@@ -96,6 +96,9 @@ private:
     };
 
     void Work();
+    // Whether a running job is still only for another scene (a loaded screen may have asked for
+    // it since, and then waits for it).
+    bool StillForAnotherScene(const Key& key) const;
     // Make without the write to disk; `fresh` says whether the pixels were decoded (not read).
     static Raster Decode(const Texture& texture, int width, int height, RasterDiskCache* disk, bool inBands, bool& fresh);
 
