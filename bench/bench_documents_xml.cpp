@@ -1,7 +1,8 @@
 // Reading a story-shaped document of 100,000 nodes, against pugixml's own parse of the same
-// bytes (which the reader does first, then builds the objects), and against that parse followed
-// by a mere visit of every attribute and text. At the end it prints the times as multiples of
-// the parse; each benchmark reports its peak heap as a multiple of the document's size.
+// bytes, and against that parse followed by a mere visit of every attribute and text. The reader
+// does without pugixml: it checks the text and takes it apart in one pass of its own, a node at
+// a time, and builds the objects from that. At the end it prints the times as multiples of the
+// parse; each benchmark reports its peak heap as a multiple of the document's size.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -70,7 +71,8 @@ void BM_PugixmlParseAndVisit(benchmark::State& state) {
 }
 BENCHMARK(BM_PugixmlParseAndVisit)->Unit(benchmark::kMillisecond);
 
-// The reader's own check that the text is well-formed XML, which it makes before the parse.
+// The reader's check that the text is well-formed XML, alone: the pass of the read without the
+// tree it builds and the objects.
 void BM_WellFormedCheck(benchmark::State& state) {
     const std::string& text = StoryText();
     for (auto _ : state) {

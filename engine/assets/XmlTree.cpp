@@ -134,7 +134,6 @@ void XmlTree::Open(std::string_view name) {
     element.name = name;
     element.firstAttribute = static_cast<std::uint32_t>(m_attributes.size());
     m_open.push_back(index);
-    if (m_joins.size() < m_open.size()) m_joins.resize(m_open.size());
 }
 
 void XmlTree::Attribute(std::string_view name, std::string_view raw, bool replaced) {
@@ -173,6 +172,8 @@ void XmlTree::AddPiece(std::string_view raw, bool references) {
         element.text = raw;
         return;
     }
+    // Made when text first needs joining at a depth, not for every depth an element opens at.
+    if (m_joins.size() < m_open.size()) m_joins.resize(m_open.size());
     std::string& join = m_joins[m_open.size() - 1];
     if (!element.joined) {
         join.assign(element.text);
