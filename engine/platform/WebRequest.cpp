@@ -1,11 +1,11 @@
 #include "engine/platform/WebRequest.h"
 
 #include <curl/curl.h>
-#include <dlfcn.h>
 
 #include <string>
-#include <type_traits>
 #include <utility>
+
+#include "engine/platform/SharedLibrary.h"
 
 namespace engine {
 namespace {
@@ -18,9 +18,7 @@ namespace {
 // order; the library itself stays mapped for the rest of the run.
 struct CurlLibrary {
     // The soname, as the package's dependency on libcurl4 provides it.
-    static constexpr const char* kFile = "libcurl.so.4";
-
-    void* handle = nullptr;
+    SharedLibrary library{"libcurl.so.4", "curl"};
     std::string whyNot;  // why it cannot be used; empty when it can
     CURLcode (*global_init)(long) = nullptr;
     void (*global_cleanup)() = nullptr;
@@ -38,30 +36,21 @@ struct CurlLibrary {
     const char* (*multi_strerror)(CURLMcode) = nullptr;
 
     CurlLibrary() {
-        handle = ::dlopen(kFile, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* error = ::dlerror();
-            whyNot = std::string("curl cannot be loaded: ") + (error ? error : kFile);
-            return;
-        }
-        const auto find = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-            if (!function && whyNot.empty()) whyNot = std::string("curl cannot be loaded: ") + kFile + " lacks " + name;
-        };
-        find(global_init, "curl_global_init");
-        find(global_cleanup, "curl_global_cleanup");
-        find(easy_init, "curl_easy_init");
-        find(easy_cleanup, "curl_easy_cleanup");
-        find(easy_setopt, "curl_easy_setopt");
-        find(easy_getinfo, "curl_easy_getinfo");
-        find(easy_strerror, "curl_easy_strerror");
-        find(multi_init, "curl_multi_init");
-        find(multi_cleanup, "curl_multi_cleanup");
-        find(multi_add_handle, "curl_multi_add_handle");
-        find(multi_remove_handle, "curl_multi_remove_handle");
-        find(multi_perform, "curl_multi_perform");
-        find(multi_info_read, "curl_multi_info_read");
-        find(multi_strerror, "curl_multi_strerror");
+        library.Find(global_init, "curl_global_init");
+        library.Find(global_cleanup, "curl_global_cleanup");
+        library.Find(easy_init, "curl_easy_init");
+        library.Find(easy_cleanup, "curl_easy_cleanup");
+        library.Find(easy_setopt, "curl_easy_setopt");
+        library.Find(easy_getinfo, "curl_easy_getinfo");
+        library.Find(easy_strerror, "curl_easy_strerror");
+        library.Find(multi_init, "curl_multi_init");
+        library.Find(multi_cleanup, "curl_multi_cleanup");
+        library.Find(multi_add_handle, "curl_multi_add_handle");
+        library.Find(multi_remove_handle, "curl_multi_remove_handle");
+        library.Find(multi_perform, "curl_multi_perform");
+        library.Find(multi_info_read, "curl_multi_info_read");
+        library.Find(multi_strerror, "curl_multi_strerror");
+        whyNot = library.whyNot();
         if (!whyNot.empty()) return;
         if (const CURLcode status = global_init(CURL_GLOBAL_DEFAULT); status != CURLE_OK) {
             whyNot = std::string("curl cannot start: ") + easy_strerror(status);
