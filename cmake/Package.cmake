@@ -14,7 +14,8 @@ set(CPACK_DEBIAN_RUNTIME_PACKAGE_NAME vesk)
 set(CPACK_DEBIAN_RUNTIME_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_RUNTIME_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# libcurl is opened only when a web request is made, and Graphviz's library only when the story
-# tools draw a graph, so the library scan cannot see them.
-set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libcurl4, libgvc6, fonts-wqy-microhei | fonts-noto-cjk")
+# libcurl is opened only when a web request is made, Graphviz's library only when the story
+# tools draw a graph, and SDL_mixer only when the first sound is needed, so the library scan
+# cannot see them.
+set(CPACK_DEBIAN_RUNTIME_PACKAGE_DEPENDS "libcurl4, libgvc6, libsdl2-mixer-2.0-0, fonts-wqy-microhei | fonts-noto-cjk")
 include(CPack)

@@ -100,6 +100,9 @@ protected:
     void StopAll();
 
 private:
+    // It plays through another device's backend calls, keeping the voices itself.
+    friend class OnDemandAudioDevice;
+
     struct VoiceState {
         float volume = 1;
         bool paused = false;

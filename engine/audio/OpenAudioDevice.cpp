@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "engine/assets/AudioClip.h"
+#include "engine/audio/OnDemandAudioDevice.h"
 #include "engine/audio/null/NullAudioDevice.h"
 #include "engine/audio/sdl_mixer/SdlMixerAudioDevice.h"
 #include "engine/core/Log.h"
@@ -13,10 +15,10 @@ std::unique_ptr<AudioDevice> OpenAudioDevice(bool wantSound) {
         Log::Info("audio: sound is off, playing silently");
         return std::make_unique<NullAudioDevice>();
     }
-    std::string whyNot;
-    if (auto device = SdlMixerAudioDevice::Open(whyNot)) return device;
-    Log::Info("audio: " + whyNot + "; playing silently");
-    return std::make_unique<NullAudioDevice>();
+    // At the first clip's format: the games' clips share one, so none is converted.
+    return std::make_unique<OnDemandAudioDevice>([](const AudioClip& first, std::string& whyNot) {
+        return std::unique_ptr<AudioDevice>(SdlMixerAudioDevice::Open(whyNot, SdlMixerAudioDevice::FormatFor(first)));
+    });
 }
 
 }  // namespace engine

@@ -5,8 +5,10 @@
 
 namespace engine {
 
-// The device a program plays through: SDL_mixer when sound is wanted and a sound device opens,
-// else the silent device, after one log line saying why there is no sound.
+// The device a program plays through: when sound is wanted, SDL_mixer, loaded and opened once the
+// first clip is needed, at that clip's format (falling back to the silent device, with one log
+// line saying why, when no sound device opens then); else the silent device at once, after one
+// log line saying so.
 std::unique_ptr<AudioDevice> OpenAudioDevice(bool wantSound);
 
 }  // namespace engine

@@ -8,14 +8,15 @@
 #include <cstring>
 
 #include "engine/assets/AudioClip.h"
+#include "engine/audio/sdl_mixer/MixerLibrary.h"
 
 namespace engine {
 
 namespace {
 
 // SDL_mixer leaves a decoded clip in the buffer it converted it in, which is sized for the
-// conversion's widest step: for our 22 kHz mono files, four times what the sound itself needs
-// once it is 44 kHz stereo. Shrinking it gives that back (a large buffer shrinks in place).
+// conversion's widest step: for a 22 kHz mono file on a 44 kHz stereo device, four times what
+// the sound itself needs. Shrinking it gives that back (a large buffer shrinks in place).
 void FitToSound(Mix_Chunk& chunk) {
     if (!chunk.allocated || chunk.alen == 0) return;
     if (void* fitted = SDL_realloc(chunk.abuf, chunk.alen)) chunk.abuf = static_cast<Uint8*>(fitted);
@@ -46,7 +47,7 @@ ChunkDecoder::~ChunkDecoder() {
     m_wake.notify_all();
     if (m_worker) SDL_WaitThread(m_worker, nullptr);
     for (auto& [clip, job] : m_jobs)
-        if (job.decoded.chunk) Mix_FreeChunk(job.decoded.chunk);
+        if (job.decoded.chunk) MixerLibrary::Get().Mix_FreeChunk(job.decoded.chunk);
 }
 
 ChunkDecoder::Decoded ChunkDecoder::Decode(const AudioClip& clip) {
@@ -59,7 +60,7 @@ ChunkDecoder::Decoded ChunkDecoder::Decode(const AudioClip& clip) {
     std::unique_lock<std::mutex> turn(MusicDecoderTurn(), std::defer_lock);
     if (!ReadBySdl(bytes)) turn.lock();
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
-    decoded.chunk = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
+    decoded.chunk = rw ? MixerLibrary::Get().Mix_LoadWAV_RW(rw, 1) : nullptr;
     // SDL keeps its error text per thread.
     if (!decoded.chunk) decoded.error = std::string("cannot be decoded: ") + SDL_GetError();
     if (decoded.chunk) FitToSound(*decoded.chunk);

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "engine/assets/AudioClip.h"
+#include "engine/audio/sdl_mixer/MixerLibrary.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -25,18 +26,32 @@ std::string Describe(const AudioClip& clip) {
 
 int MixerVolume(float gain) { return static_cast<int>(std::lround(gain * MIX_MAX_VOLUME)); }
 
+// The mixer's buffer holds about 23 ms of sound whatever the rate: 1024 samples at 44.1 kHz,
+// 512 at 22.05 kHz. A longer one would make every click's sound come later.
+int BufferSamples(int frequency) {
+    const double wanted = 1024.0 * frequency / 44100.0;
+    int samples = 256;
+    while (samples * 1.5 < wanted) samples *= 2;  // the power of two nearest to it
+    return samples;
+}
+
 }  // namespace
 
-std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string& whyNot) {
+std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string& whyNot, Format format) {
     if (g_open) {
         whyNot = "SDL_mixer is already open for another device";
+        return nullptr;
+    }
+    const MixerLibrary& mix = MixerLibrary::Get();
+    if (!mix.usable()) {
+        whyNot = mix.whyNot();
         return nullptr;
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         whyNot = std::string("SDL audio does not start: ") + SDL_GetError();
         return nullptr;
     }
-    if (Mix_OpenAudio(MIX_DEFAULT_FREQUENCY, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    if (mix.Mix_OpenAudio(format.frequency, MIX_DEFAULT_FORMAT, format.channels, BufferSamples(format.frequency)) != 0) {
         whyNot = std::string("no audio device opens: ") + Mix_GetError();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
@@ -44,18 +59,24 @@ std::unique_ptr<SdlMixerAudioDevice> SdlMixerAudioDevice::Open(std::string& whyN
     return std::unique_ptr<SdlMixerAudioDevice>(new SdlMixerAudioDevice());
 }
 
-SdlMixerAudioDevice::SdlMixerAudioDevice() : m_decoder(std::make_unique<ChunkDecoder>()) {
+SdlMixerAudioDevice::Format SdlMixerAudioDevice::FormatFor(const AudioClip& clip) {
+    return Format{std::max(clip.frequency(), kLowestFrequency), std::clamp(clip.channels(), 1, 2)};
+}
+
+SdlMixerAudioDevice::SdlMixerAudioDevice() : m_mix(MixerLibrary::Get()), m_decoder(std::make_unique<ChunkDecoder>()) {
     g_open = true;
-    m_owners.assign(static_cast<std::size_t>(Mix_AllocateChannels(-1)), Voice::None);
+    Uint16 sampleFormat = 0;
+    m_mix.Mix_QuerySpec(&m_format.frequency, &sampleFormat, &m_format.channels);
+    m_owners.assign(static_cast<std::size_t>(m_mix.Mix_AllocateChannels(-1)), Voice::None);
 }
 
 SdlMixerAudioDevice::~SdlMixerAudioDevice() {
     StopAll();
-    Mix_HaltChannel(-1);
+    m_mix.Mix_HaltChannel(-1);
     // The worker decodes for the open mixer, so it stops before the mixer closes.
     m_decoder.reset();
-    for (auto& entry : m_chunks) Mix_FreeChunk(entry.second.chunk);
-    Mix_CloseAudio();
+    for (auto& entry : m_chunks) m_mix.Mix_FreeChunk(entry.second.chunk);
+    m_mix.Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     g_open = false;
 }
@@ -71,8 +92,8 @@ bool SdlMixerAudioDevice::StartVoice(Voice voice, const std::shared_ptr<const Au
         return false;
     }
     // The volume goes on before the sound, so not one sample plays at the channel's old level.
-    Mix_Volume(channel, MixerVolume(gain));
-    if (Mix_PlayChannel(channel, chunk, loop ? -1 : 0) < 0) {
+    m_mix.Mix_Volume(channel, MixerVolume(gain));
+    if (m_mix.Mix_PlayChannelTimed(channel, chunk, loop ? -1 : 0, -1) < 0) {
         Log::Error("audio: " + Describe(*clip) + " not played: " + Mix_GetError());
         return false;
     }
@@ -84,7 +105,7 @@ bool SdlMixerAudioDevice::StartVoice(Voice voice, const std::shared_ptr<const Au
 void SdlMixerAudioDevice::StopVoice(Voice voice) {
     const int channel = ChannelOf(voice);
     if (channel >= 0) {
-        Mix_HaltChannel(channel);
+        m_mix.Mix_HaltChannel(channel);
         m_owners[static_cast<std::size_t>(channel)] = Voice::None;
     }
     m_channels.erase(voice);
@@ -92,21 +113,21 @@ void SdlMixerAudioDevice::StopVoice(Voice voice) {
 
 bool SdlMixerAudioDevice::VoiceLive(Voice voice) const {
     const int channel = ChannelOf(voice);
-    return channel >= 0 && Mix_Playing(channel) != 0;
+    return channel >= 0 && m_mix.Mix_Playing(channel) != 0;
 }
 
 void SdlMixerAudioDevice::PauseVoice(Voice voice, bool paused) {
     const int channel = ChannelOf(voice);
     if (channel < 0) return;
     if (paused)
-        Mix_Pause(channel);
+        m_mix.Mix_Pause(channel);
     else
-        Mix_Resume(channel);
+        m_mix.Mix_Resume(channel);
 }
 
 void SdlMixerAudioDevice::SetVoiceGain(Voice voice, float gain) {
     const int channel = ChannelOf(voice);
-    if (channel >= 0) Mix_Volume(channel, MixerVolume(gain));
+    if (channel >= 0) m_mix.Mix_Volume(channel, MixerVolume(gain));
 }
 
 int SdlMixerAudioDevice::ChannelOf(Voice voice) const {
@@ -119,9 +140,9 @@ int SdlMixerAudioDevice::FreeChannel() {
     const int count = channelCount();
     // Paused channels count as playing here, so a held voice keeps its channel.
     for (int channel = 0; channel < count; ++channel)
-        if (Mix_Playing(channel) == 0) return channel;
+        if (m_mix.Mix_Playing(channel) == 0) return channel;
     if (count >= kMaxChannels) return -1;
-    const int grown = Mix_AllocateChannels(std::min(kMaxChannels, std::max(8, count * 2)));
+    const int grown = m_mix.Mix_AllocateChannels(std::min(kMaxChannels, std::max(8, count * 2)));
     if (grown <= count) return -1;
     m_owners.resize(static_cast<std::size_t>(grown), Voice::None);
     return count;
@@ -175,7 +196,7 @@ void SdlMixerAudioDevice::DropReleasedChunks() {
             ++it;
             continue;
         }
-        Mix_FreeChunk(it->second.chunk);
+        m_mix.Mix_FreeChunk(it->second.chunk);
         it = m_chunks.erase(it);
     }
 }

@@ -12,15 +12,39 @@ struct Mix_Chunk;
 
 namespace engine {
 
+struct MixerLibrary;
+
 // Sound through SDL_mixer: each voice takes a mixer channel (more are allocated when all are
 // busy), and each clip is decoded once from its bytes, ahead on a worker when it is prepared,
 // and kept while the clip lives. Only one can be open at a time, as SDL_mixer's channels are
 // process-wide.
+//
+// Every clip is decoded into the device's format, so a device wider than the game's sound
+// (44.1 kHz stereo for 22.05 kHz mono clips) holds each decoded clip at four times its size
+// for nothing; FormatFor gives the format that plays a clip as it is.
 class SdlMixerAudioDevice final : public AudioDevice {
 public:
-    // None when no sound can be had, with the reason in `whyNot`.
-    static std::unique_ptr<SdlMixerAudioDevice> Open(std::string& whyNot);
+    struct Format {
+        int frequency = 44100;
+        int channels = 2;
+        bool operator==(const Format&) const = default;
+    };
+    // A device never opens below this rate, so that a low-rate first clip does not dull the
+    // sounds after it.
+    static constexpr int kLowestFrequency = 22050;
+
+    // The format that plays the clip without loss: its rate (at least kLowestFrequency) and
+    // its channels, mono or stereo.
+    static Format FormatFor(const AudioClip& clip);
+    // Loads SDL_mixer and opens the sound device at the format asked for, or at the nearest
+    // the system offers. None when no sound can be had, with the reason in `whyNot`.
+    static std::unique_ptr<SdlMixerAudioDevice> Open(std::string& whyNot, Format format);
+    // At 44.1 kHz stereo.
+    static std::unique_ptr<SdlMixerAudioDevice> Open(std::string& whyNot) { return Open(whyNot, Format{}); }
     ~SdlMixerAudioDevice() override;
+
+    // As the device was opened.
+    const Format& format() const { return m_format; }
 
     int channelCount() const { return static_cast<int>(m_owners.size()); }
     // Clips decoded by the worker, and clips decoded when they were started because they were
@@ -57,6 +81,8 @@ private:
     // The channel the voice still holds, or -1 once another voice has taken it over.
     int ChannelOf(Voice voice) const;
 
+    const MixerLibrary& m_mix;
+    Format m_format;
     std::unique_ptr<ChunkDecoder> m_decoder;
     std::unordered_map<const AudioClip*, CachedChunk> m_chunks;
     int m_decodedAhead = 0;

@@ -9,6 +9,7 @@
 
 #include "AudioFixture.h"
 #include "engine/assets/Template.h"
+#include "engine/audio/OnDemandAudioDevice.h"
 #include "engine/audio/OpenAudioDevice.h"
 #include "engine/audio/sdl_mixer/SdlMixerAudioDevice.h"
 
@@ -53,52 +54,75 @@ protected:
     DriverChoice m_driver{"dummy"};
 };
 
-TEST_F(SdlMixerDevice, OpensOnTheDummyDriverAndPlays) {
-    DriverChoice driver("dummy");
-    engine::LogCapture log;
-    auto opened = engine::OpenAudioDevice(true);
-    ASSERT_NE(dynamic_cast<engine::SdlMixerAudioDevice*>(opened.get()), nullptr);
-    EXPECT_TRUE(log.Lines().empty());
-    AudioDevice::Set(std::move(opened));
-    Device().SetListening(true);
+// The program's device: nothing is loaded or opened before the first clip, which then decides
+// the format.
+TEST_F(SdlMixerDevice, TheProgramsDeviceOpensWithTheFirstClipAtItsFormatAndPlays) {
+    struct Case {
+        const char* what;
+        int frequency, channels;
+        engine::SdlMixerAudioDevice::Format opened;
+    } cases[] = {
+        {"22.05 kHz mono, as the games' clips", 22050, 1, {22050, 1}},
+        {"44.1 kHz stereo", 44100, 2, {44100, 2}},
+        {"a low rate opens no lower than 22.05 kHz", 8000, 1, {22050, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::LogCapture log;
+        AudioDevice::Set(engine::OpenAudioDevice(true));
+        auto* onDemand = dynamic_cast<engine::OnDemandAudioDevice*>(&Device());
+        ASSERT_NE(onDemand, nullptr);
+        Device().SetListening(true);
+        Device().Update();
+        EXPECT_FALSE(onDemand->opening());
 
-    const auto clip = Clip("Music/Long", 30.0);
-    const Voice voice = Device().Start(clip, 0.5f, false);
-    EXPECT_TRUE(Device().IsSounding(voice));
-    EXPECT_FLOAT_EQ(Device().HeardVolume(voice), 0.5f);
-    Device().SetPaused(voice, true);
-    EXPECT_TRUE(Device().IsPaused(voice));
-    Device().SetPaused(voice, false);
-    EXPECT_TRUE(Device().IsSounding(voice));
-    Device().Stop(voice);
-    EXPECT_FALSE(Device().IsLive(voice));
+        const std::string path = "Music/Long" + std::to_string(c.frequency) + "x" + std::to_string(c.channels);
+        m_temp.Write("Resources/" + path + ".wav", assets_test::Wav(c.frequency, c.channels, 16, c.frequency * 30));
+        const auto clip = engine::ResourcesStore::Instance().Load<engine::AudioClip>(path);
+        ASSERT_TRUE(clip);
+        EXPECT_TRUE(onDemand->opening());
+        auto* mixer = dynamic_cast<engine::SdlMixerAudioDevice*>(onDemand->WaitForDevice());
+        ASSERT_NE(mixer, nullptr);
+        EXPECT_EQ(mixer->format(), c.opened);
+        mixer->FinishPreparing();
+        Device().Update();  // takes what was decoded while the device opened
+        EXPECT_EQ(mixer->decodedAhead(), 1);
+
+        const Voice voice = Device().Start(clip, 0.5f, false);
+        EXPECT_TRUE(Device().IsSounding(voice));
+        EXPECT_FLOAT_EQ(Device().HeardVolume(voice), 0.5f);
+        Device().SetPaused(voice, true);
+        EXPECT_TRUE(Device().IsPaused(voice));
+        Device().SetPaused(voice, false);
+        EXPECT_TRUE(Device().IsSounding(voice));
+        Device().Stop(voice);
+        EXPECT_FALSE(Device().IsLive(voice));
+        EXPECT_EQ(mixer->decodedOnStart(), 0);
+        EXPECT_TRUE(log.Lines().empty());
+        AudioDevice::Set(nullptr);
+    }
 }
 
 TEST_F(SdlMixerDevice, RecordsWhatThePlayersDoLikeTheSilentDevice) {
-    DriverChoice driver("dummy");
     AudioDevice::Set(engine::OpenAudioDevice(true));
-    ASSERT_NE(dynamic_cast<engine::SdlMixerAudioDevice*>(&Device()), nullptr);
     engine::AudioSource* source = Source("Speaker", Clip("Music/Long", 30.0));
     source->Play();
     EXPECT_TRUE(source->isPlaying());
     source->Stop();
+    ASSERT_NE(dynamic_cast<engine::SdlMixerAudioDevice*>(dynamic_cast<engine::OnDemandAudioDevice&>(Device()).device()),
+              nullptr);
     using Kind = engine::AudioEvent::Kind;
     EXPECT_EQ(Device().events(), (std::vector<engine::AudioEvent>{{Kind::Play, "Speaker", "Music/Long", 0.0},
                                                                   {Kind::Stop, "Speaker", "Music/Long", 0.0}}));
 }
 
 TEST_F(SdlMixerDevice, AllocatesMoreChannelsWhenAllAreBusy) {
-    DriverChoice driver("dummy");
-    auto opened = engine::OpenAudioDevice(true);
-    auto* mixer = dynamic_cast<engine::SdlMixerAudioDevice*>(opened.get());
-    ASSERT_NE(mixer, nullptr);
-    AudioDevice::Set(std::move(opened));
-
-    const int before = mixer->channelCount();
+    engine::SdlMixerAudioDevice& mixer = OpenMixer();
+    const int before = mixer.channelCount();
     const auto clip = Clip("Music/Long", 30.0);
     std::vector<Voice> voices;
     for (int i = 0; i < before + 4; ++i) voices.push_back(Device().Start(clip, 1, true));
-    EXPECT_GT(mixer->channelCount(), before);
+    EXPECT_GT(mixer.channelCount(), before);
     for (Voice voice : voices) EXPECT_TRUE(Device().IsSounding(voice));
 
     // A stopped voice's channel is taken again, without waking the stopped voice.
@@ -192,18 +216,32 @@ TEST_F(SdlMixerDevice, FallsBackToSilenceWithOneLineSayingWhy) {
         bool wantSound;
         const char* said;
     } cases[] = {
-        {"sound not wanted", "dummy", false, "audio: sound is off, playing silently"},
-        {"no such driver", "no-such-driver", true, "audio: SDL audio does not start"},
+        {"sound not wanted: at once", "dummy", false, "audio: sound is off, playing silently"},
+        {"no such driver: when the first clip needs it", "no-such-driver", true, "audio: SDL audio does not start"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         DriverChoice driver(c.driver);
         engine::LogCapture log;
-        auto device = engine::OpenAudioDevice(c.wantSound);
-        EXPECT_NE(dynamic_cast<engine::NullAudioDevice*>(device.get()), nullptr);
+        AudioDevice::Set(engine::OpenAudioDevice(c.wantSound));
+        auto* onDemand = dynamic_cast<engine::OnDemandAudioDevice*>(&Device());
+        EXPECT_EQ(onDemand != nullptr, c.wantSound);
+        if (onDemand) {
+            EXPECT_TRUE(log.Lines().empty());
+            // Started at once: it waits for the opening, which fails, and keeps time silently.
+            const Voice voice = Device().Start(Clip("Music/Short", 1.0), 1, false);
+            EXPECT_NE(dynamic_cast<engine::NullAudioDevice*>(onDemand->device()), nullptr);
+            EXPECT_TRUE(Device().IsSounding(voice));
+            Advance(8);
+            EXPECT_FALSE(Device().IsLive(voice));
+        } else {
+            EXPECT_NE(dynamic_cast<engine::NullAudioDevice*>(&Device()), nullptr);
+        }
         ASSERT_EQ(log.Lines().size(), 1u);
         EXPECT_EQ(log.Lines()[0].level, engine::Log::Level::Info);
         EXPECT_EQ(log.Lines()[0].text.rfind(c.said, 0), 0u) << log.Lines()[0].text;
+        EXPECT_NE(log.Lines()[0].text.find("playing silently"), std::string::npos) << log.Lines()[0].text;
+        AudioDevice::Set(nullptr);
     }
 }
 

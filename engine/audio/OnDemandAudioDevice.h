@@ -1,0 +1,67 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioDevice.h"
+
+struct SDL_Thread;
+
+namespace engine {
+
+// A sound device opened only once sound is needed: when the first clip is prepared (the
+// resources store prepares every clip it reads, so as soon as a scene or template that names
+// one loads) or started. Until then no sound library is loaded and no device is open, so a
+// screen without sound costs nothing of them. The opening runs on a thread of its own, and the
+// device it gives takes over as soon as it is ready; clips prepared meanwhile are prepared on
+// it then. Only a clip started before it is ready waits for it. When no device opens, one line
+// says why and the silent device takes over, keeping time as ever.
+class OnDemandAudioDevice final : public AudioDevice {
+public:
+    // Runs on the opening thread, given the first clip needed; none with the reason in `whyNot`.
+    using Opener = std::function<std::unique_ptr<AudioDevice>(const AudioClip& first, std::string& whyNot)>;
+
+    explicit OnDemandAudioDevice(Opener opener);
+    ~OnDemandAudioDevice() override;
+
+    // Whether the opening has begun.
+    bool opening() const { return m_begun; }
+    // The device that plays, once it has taken over: the opened one, or the silent one when
+    // none opened. Null before.
+    AudioDevice* device() const { return m_device.get(); }
+    // Waits for the opening begun (tests, and a start that needs the device); null when none
+    // has begun.
+    AudioDevice* WaitForDevice();
+
+protected:
+    bool StartVoice(Voice voice, const std::shared_ptr<const AudioClip>& clip, float gain, bool loop) override;
+    void StopVoice(Voice voice) override;
+    bool VoiceLive(Voice voice) const override;
+    void PauseVoice(Voice voice, bool paused) override;
+    void SetVoiceGain(Voice voice, float gain) override;
+    void PrepareClip(const std::shared_ptr<const AudioClip>& clip) override;
+    void Tidy() override;
+
+private:
+    static int Run(void* self);
+    void BeginOpening(const std::shared_ptr<const AudioClip>& first);
+    void Open();
+    // Lets the opened device take over once the opening is done (waiting for it if asked).
+    void TakeOver(bool wait);
+
+    Opener m_opener;
+    bool m_begun = false;
+    SDL_Thread* m_thread = nullptr;
+    // Written by the opening thread before it sets m_opened; read after.
+    std::shared_ptr<const AudioClip> m_first;
+    std::unique_ptr<AudioDevice> m_opened;
+    std::string m_whyNot;
+    std::atomic<bool> m_openingDone{false};
+
+    std::unique_ptr<AudioDevice> m_device;
+    std::vector<std::weak_ptr<const AudioClip>> m_waiting;  // prepared before the device took over
+};
+
+}  // namespace engine
