@@ -1,7 +1,9 @@
 // The first start of a clip on SDL_mixer's device (the dummy driver unless SDL_AUDIODRIVER
 // says otherwise): decoded on the spot, as a clip nobody prepared is, or taken ready from the
 // worker that decoded it when it was read; and what preparing costs the thread that reads it.
-// The clip is the story's opening music, the largest the story plays on a click.
+// The clip is the story's opening music, the largest the story plays on a click. The device is
+// opened at 44.1 kHz stereo, where the clip is converted, or at the clip's own format (as the
+// program opens it), where it plays from its own bytes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -40,10 +42,11 @@ const std::vector<unsigned char>& ClipBytes() {
 std::shared_ptr<const engine::AudioClip> FreshClip() { return engine::AudioClip::FromFile(ClipFile(), ClipBytes()); }
 
 // None, with the benchmark skipped, when no mixer opens.
-engine::SdlMixerAudioDevice* OpenMixer(benchmark::State& state) {
+engine::SdlMixerAudioDevice* OpenMixer(benchmark::State& state, bool clipsFormat) {
     ::setenv("SDL_AUDIODRIVER", "dummy", 0);
     std::string whyNot;
-    auto opened = engine::SdlMixerAudioDevice::Open(whyNot);
+    auto opened = engine::SdlMixerAudioDevice::Open(
+        whyNot, clipsFormat ? engine::SdlMixerAudioDevice::FormatFor(*FreshClip()) : engine::SdlMixerAudioDevice::Format{});
     if (!opened) {
         state.SkipWithError(whyNot.c_str());
         return nullptr;
@@ -56,10 +59,11 @@ engine::SdlMixerAudioDevice* OpenMixer(benchmark::State& state) {
 // A fixed count of iterations: each one decodes a clip outside its timing, which a count
 // grown to fill the usual half-second of timing would repeat for minutes.
 //
-// range(0): 1 when the clip was prepared (and its decoding finished) before the start.
+// range(0): 1 when the clip was prepared (and its decoding finished) before the start;
+// range(1): 1 for a device at the clip's own format.
 void BM_FirstStartOfAClip(benchmark::State& state) {
     const bool prepared = state.range(0) != 0;
-    engine::SdlMixerAudioDevice* opened = OpenMixer(state);
+    engine::SdlMixerAudioDevice* opened = OpenMixer(state, state.range(1) != 0);
     if (!opened) return;
     engine::SdlMixerAudioDevice& mixer = *opened;
     for (auto _ : state) {
@@ -79,13 +83,20 @@ void BM_FirstStartOfAClip(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["decodedOnStart"] = mixer.decodedOnStart();
+    state.counters["playedInPlace"] = mixer.playedInPlace();
     engine::AudioDevice::Set(nullptr);
 }
-BENCHMARK(BM_FirstStartOfAClip)->ArgName("prepared")->Arg(0)->Arg(1)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FirstStartOfAClip)
+    ->ArgNames({"prepared", "clipsFormat"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
-// What the reading thread pays to prepare a clip: the hand-over to the worker.
+// What the reading thread pays to prepare a clip: the hand-over to the worker, or on a device at
+// the clip's format (range(0) 1) the chunk that plays from its bytes.
 void BM_PrepareAClip(benchmark::State& state) {
-    engine::SdlMixerAudioDevice* opened = OpenMixer(state);
+    engine::SdlMixerAudioDevice* opened = OpenMixer(state, state.range(0) != 0);
     if (!opened) return;
     engine::SdlMixerAudioDevice& mixer = *opened;
     for (auto _ : state) {
@@ -103,7 +114,13 @@ void BM_PrepareAClip(benchmark::State& state) {
     }
     engine::AudioDevice::Set(nullptr);
 }
-BENCHMARK(BM_PrepareAClip)->Iterations(200)->UseRealTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PrepareAClip)
+    ->ArgName("clipsFormat")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(200)
+    ->UseRealTime()
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

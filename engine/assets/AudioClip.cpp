@@ -9,14 +9,17 @@
 namespace engine {
 
 AudioClip::AudioClip(std::filesystem::path file, std::vector<unsigned char> bytes, FileType type, int frequency,
-                     int channels, int samples)
+                     int channels, int samples, std::optional<AudioHeader::Pcm> pcm)
     : m_file(std::move(file)),
       m_bytes(std::move(bytes)),
       m_type(type),
       m_frequency(frequency),
       m_channels(channels),
-      m_samples(samples) {
+      m_samples(samples),
+      m_pcm(pcm) {
     if (frequency <= 0) throw std::invalid_argument("an audio clip needs a positive frequency");
+    if (m_pcm && (m_pcm->offset > m_bytes.size() || m_pcm->size > m_bytes.size() - m_pcm->offset))
+        throw std::invalid_argument("an audio clip's samples must lie within its bytes");
 }
 
 std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file, std::vector<unsigned char> bytes) {
@@ -33,7 +36,7 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file
         throw std::runtime_error("\"" + ending + "\" is not a sound file ending");
     }
     return std::make_shared<AudioClip>(file, std::move(bytes), type, header.frequency, header.channels,
-                                       header.samples);
+                                       header.samples, header.pcm);
 }
 
 const AssetKind& AudioClip::Kind() {

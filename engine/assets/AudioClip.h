@@ -4,6 +4,7 @@
 
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetKind.h"
+#include "engine/assets/AudioHeader.h"
 
 namespace engine {
 
@@ -15,7 +16,7 @@ public:
     enum class FileType { Wav, Ogg };
 
     AudioClip(std::filesystem::path file, std::vector<unsigned char> bytes, FileType type, int frequency,
-              int channels, int samples);
+              int channels, int samples, std::optional<AudioHeader::Pcm> pcm = std::nullopt);
 
     static const AssetKind& Kind();
     // Reads the headers of the format the file ending names; throws std::runtime_error saying
@@ -29,6 +30,8 @@ public:
     int channels() const { return m_channels; }
     // Per channel.
     int samples() const { return m_samples; }
+    // Where its samples lie in bytes(), for a WAV of plain PCM; none otherwise.
+    const std::optional<AudioHeader::Pcm>& pcm() const { return m_pcm; }
     // In seconds.
     float length() const { return static_cast<float>(static_cast<double>(m_samples) / m_frequency); }
 
@@ -39,6 +42,7 @@ private:
     int m_frequency;
     int m_channels;
     int m_samples;
+    std::optional<AudioHeader::Pcm> m_pcm;
 };
 
 }  // namespace engine

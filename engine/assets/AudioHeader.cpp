@@ -102,6 +102,7 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
     std::uint32_t encoding = 0;
     std::uint32_t bitsPerSample = 0;
     std::uint64_t dataSize = 0;
+    std::size_t dataOffset = 0;
     std::size_t at = 12;
     while (at + 8 <= bytes.size() && !(haveFormat && haveData)) {
         const std::uint64_t size = LittleEndian32(bytes, at + 4);
@@ -117,6 +118,7 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
         } else if (HasTag(bytes, at, "data")) {
             // Files cut short (or written while streaming) claim more than they hold.
             dataSize = std::min<std::uint64_t>(size, bytes.size() - body);
+            dataOffset = body;
             haveData = true;
         }
         // Chunks are padded to an even size.
@@ -132,6 +134,8 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
     const bool plain = encoding == kPcm || encoding == kFloat || encoding == kExtensible;
     if (plain && bitsPerSample == 0) throw std::runtime_error("WAV header has zero bits per sample");
     h.samples = ToInt(dataSize / blockAlign, "WAV sample count");
+    if (encoding == kPcm && blockAlign == static_cast<std::uint32_t>(h.channels) * ((bitsPerSample + 7) / 8))
+        h.pcm = Pcm{dataOffset, static_cast<std::size_t>(h.samples) * blockAlign, static_cast<int>(bitsPerSample)};
     return h;
 }
 

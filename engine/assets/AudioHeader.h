@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <optional>
 #include <vector>
 
 namespace engine {
@@ -10,6 +12,14 @@ struct AudioHeader {
     int frequency = 0;  // samples per second
     int channels = 0;
     int samples = 0;    // per channel
+    // Where the samples of a WAV file of plain PCM lie in it, interleaved, little-endian: a
+    // player whose output has the same form can play them from the file's bytes as they are.
+    struct Pcm {
+        std::size_t offset = 0;
+        std::size_t size = 0;  // whole frames only
+        int bitsPerSample = 0;
+    };
+    std::optional<Pcm> pcm;
 
     static AudioHeader ReadWav(const std::vector<unsigned char>& bytes);
     // Ogg Vorbis: the identification header gives rate and channels, the last page of the

@@ -8,6 +8,7 @@ MixerLibrary::MixerLibrary() {
     library.Find(Mix_QuerySpec, "Mix_QuerySpec");
     library.Find(Mix_AllocateChannels, "Mix_AllocateChannels");
     library.Find(Mix_LoadWAV_RW, "Mix_LoadWAV_RW");
+    library.Find(Mix_QuickLoad_RAW, "Mix_QuickLoad_RAW");
     library.Find(Mix_FreeChunk, "Mix_FreeChunk");
     library.Find(Mix_PlayChannelTimed, "Mix_PlayChannelTimed");
     library.Find(Mix_HaltChannel, "Mix_HaltChannel");

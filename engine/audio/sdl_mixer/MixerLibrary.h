@@ -21,6 +21,7 @@ struct MixerLibrary {
     int (*Mix_QuerySpec)(int* frequency, Uint16* format, int* channels) = nullptr;
     int (*Mix_AllocateChannels)(int count) = nullptr;
     Mix_Chunk* (*Mix_LoadWAV_RW)(SDL_RWops* source, int freeSource) = nullptr;
+    Mix_Chunk* (*Mix_QuickLoad_RAW)(Uint8* samples, Uint32 size) = nullptr;
     void (*Mix_FreeChunk)(Mix_Chunk* chunk) = nullptr;
     int (*Mix_PlayChannelTimed)(int channel, Mix_Chunk* chunk, int loops, int ticks) = nullptr;
     int (*Mix_HaltChannel)(int channel) = nullptr;

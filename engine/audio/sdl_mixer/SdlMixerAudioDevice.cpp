@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -67,6 +68,7 @@ SdlMixerAudioDevice::SdlMixerAudioDevice() : m_mix(MixerLibrary::Get()), m_decod
     g_open = true;
     Uint16 sampleFormat = 0;
     m_mix.Mix_QuerySpec(&m_format.frequency, &sampleFormat, &m_format.channels);
+    m_samplesAsWav16 = sampleFormat == AUDIO_S16LSB;
     m_owners.assign(static_cast<std::size_t>(m_mix.Mix_AllocateChannels(-1)), Voice::None);
 }
 
@@ -98,7 +100,7 @@ bool SdlMixerAudioDevice::StartVoice(Voice voice, const std::shared_ptr<const Au
         return false;
     }
     m_owners[static_cast<std::size_t>(channel)] = voice;
-    m_channels[voice] = channel;
+    m_channels[voice] = Playing{channel, clip};
     return true;
 }
 
@@ -133,7 +135,8 @@ void SdlMixerAudioDevice::SetVoiceGain(Voice voice, float gain) {
 int SdlMixerAudioDevice::ChannelOf(Voice voice) const {
     auto it = m_channels.find(voice);
     if (it == m_channels.end()) return -1;
-    return m_owners[static_cast<std::size_t>(it->second)] == voice ? it->second : -1;
+    const int channel = it->second.channel;
+    return m_owners[static_cast<std::size_t>(channel)] == voice ? channel : -1;
 }
 
 int SdlMixerAudioDevice::FreeChannel() {
@@ -150,7 +153,27 @@ int SdlMixerAudioDevice::FreeChannel() {
 
 void SdlMixerAudioDevice::PrepareClip(const std::shared_ptr<const AudioClip>& clip) {
     DropReleasedChunks();
-    if (!m_chunks.contains(clip.get())) m_decoder->Submit(clip);
+    if (m_chunks.contains(clip.get())) return;
+    if (Mix_Chunk* chunk = ChunkInPlace(*clip)) {
+        m_chunks.emplace(clip.get(), CachedChunk{clip, chunk});
+        return;
+    }
+    m_decoder->Submit(clip);
+}
+
+// A clip whose samples are already in the mixer's form is played from its own bytes: nothing
+// to decode, and no second copy of the sound. A voice holds its clip while it plays, and the
+// chunk goes when the clip does, so the bytes outlive every use of them.
+Mix_Chunk* SdlMixerAudioDevice::ChunkInPlace(const AudioClip& clip) {
+    const std::optional<AudioHeader::Pcm>& pcm = clip.pcm();
+    if (!pcm || pcm->bitsPerSample != 16 || !m_samplesAsWav16 || clip.frequency() != m_format.frequency ||
+        clip.channels() != m_format.channels || pcm->size == 0 || pcm->size > UINT32_MAX)
+        return nullptr;
+    // The mixer only reads a chunk's samples.
+    auto* samples = const_cast<Uint8*>(clip.bytes().data() + pcm->offset);
+    Mix_Chunk* chunk = m_mix.Mix_QuickLoad_RAW(samples, static_cast<Uint32>(pcm->size));
+    if (chunk) ++m_playedInPlace;
+    return chunk;
 }
 
 void SdlMixerAudioDevice::FinishPreparing() {
@@ -176,6 +199,10 @@ Mix_Chunk* SdlMixerAudioDevice::ChunkFor(const std::shared_ptr<const AudioClip>&
     DropReleasedChunks();
     auto it = m_chunks.find(clip.get());
     if (it != m_chunks.end()) return it->second.chunk;
+    if (Mix_Chunk* chunk = ChunkInPlace(*clip)) {
+        m_chunks.emplace(clip.get(), CachedChunk{clip, chunk});
+        return chunk;
+    }
 
     std::optional<ChunkDecoder::Decoded> taken = m_decoder->Take(*clip);
     ChunkDecoder::Decoded decoded = taken ? std::move(*taken) : ChunkDecoder::Decode(*clip);

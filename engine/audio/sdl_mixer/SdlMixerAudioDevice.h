@@ -16,7 +16,8 @@ struct MixerLibrary;
 
 // Sound through SDL_mixer: each voice takes a mixer channel (more are allocated when all are
 // busy), and each clip is decoded once from its bytes, ahead on a worker when it is prepared,
-// and kept while the clip lives. Only one can be open at a time, as SDL_mixer's channels are
+// and kept while the clip lives; a WAV whose samples are in the mixer's form already is played
+// from the clip's bytes as they are. Only one can be open at a time, as SDL_mixer's channels are
 // process-wide.
 //
 // Every clip is decoded into the device's format, so a device wider than the game's sound
@@ -51,6 +52,8 @@ public:
     // not ready (never prepared, or still queued).
     int decodedAhead() const { return m_decodedAhead; }
     int decodedOnStart() const { return m_decodedOnStart; }
+    // Clips played from their own bytes, their samples being in the mixer's form already.
+    int playedInPlace() const { return m_playedInPlace; }
     // Waits until every prepared clip is decoded (tests use it to start only ready clips).
     void FinishPreparing();
     // Decoded chunks kept for clips that still live.
@@ -73,6 +76,8 @@ private:
 
     SdlMixerAudioDevice();
     Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
+    // None when the clip's samples are not in the mixer's form as they are.
+    Mix_Chunk* ChunkInPlace(const AudioClip& clip);
     // Keeps what the worker finished; what it could not decode is tried again, and reported,
     // when the clip is started.
     void AdoptFinished();
@@ -87,7 +92,13 @@ private:
     std::unordered_map<const AudioClip*, CachedChunk> m_chunks;
     int m_decodedAhead = 0;
     int m_decodedOnStart = 0;
-    std::unordered_map<Voice, int> m_channels;
+    int m_playedInPlace = 0;
+    bool m_samplesAsWav16 = false;  // the mixer's samples are signed 16-bit little-endian
+    struct Playing {
+        int channel = -1;
+        std::shared_ptr<const AudioClip> clip;  // whose bytes a chunk may play from
+    };
+    std::unordered_map<Voice, Playing> m_channels;
     std::vector<Voice> m_owners;  // by channel: the voice started on it last
 };
 

@@ -1,6 +1,8 @@
 // The basic asset kinds, loaded through the store from files written here.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "StoreFixture.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/ImageHeader.h"
@@ -116,11 +118,13 @@ TEST_F(AssetKinds, AudioClipReadsRateChannelsAndLengthOfWavAndOgg) {
         int channels;
         int samples;
         float length;
+        std::optional<engine::AudioHeader::Pcm> pcm;  // past the header, fmt, an odd LIST and data's head: 56
     };
+    using Pcm = engine::AudioHeader::Pcm;
     const Case cases[] = {
-        {"Music/敲键盘.wav", Wav(22050, 2, 16, 11025), AudioClip::FileType::Wav, 22050, 2, 11025, 0.5f},
-        {"Music/mono8.wav", Wav(8000, 1, 8, 4000), AudioClip::FileType::Wav, 8000, 1, 4000, 0.5f},
-        {"Music/雨声.ogg", OggVorbis(44100, 2, 88200), AudioClip::FileType::Ogg, 44100, 2, 88200, 2.0f},
+        {"Music/敲键盘.wav", Wav(22050, 2, 16, 11025), AudioClip::FileType::Wav, 22050, 2, 11025, 0.5f, Pcm{56, 44100, 16}},
+        {"Music/mono8.wav", Wav(8000, 1, 8, 4000), AudioClip::FileType::Wav, 8000, 1, 4000, 0.5f, Pcm{56, 4000, 8}},
+        {"Music/雨声.ogg", OggVorbis(44100, 2, 88200), AudioClip::FileType::Ogg, 44100, 2, 88200, 2.0f, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -135,6 +139,12 @@ TEST_F(AssetKinds, AudioClipReadsRateChannelsAndLengthOfWavAndOgg) {
         EXPECT_EQ(clip->channels(), c.channels);
         EXPECT_EQ(clip->samples(), c.samples);
         EXPECT_FLOAT_EQ(clip->length(), c.length);
+        ASSERT_EQ(clip->pcm().has_value(), c.pcm.has_value());
+        if (c.pcm) {
+            EXPECT_EQ(clip->pcm()->offset, c.pcm->offset);
+            EXPECT_EQ(clip->pcm()->size, c.pcm->size);
+            EXPECT_EQ(clip->pcm()->bitsPerSample, c.pcm->bitsPerSample);
+        }
         EXPECT_EQ(clip->bytes(), c.bytes);
         EXPECT_EQ(clip->file(), file);
     }

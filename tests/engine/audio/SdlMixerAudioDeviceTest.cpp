@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -55,16 +56,17 @@ protected:
 };
 
 // The program's device: nothing is loaded or opened before the first clip, which then decides
-// the format.
+// the format; a clip in that format is played from its own bytes, another is decoded.
 TEST_F(SdlMixerDevice, TheProgramsDeviceOpensWithTheFirstClipAtItsFormatAndPlays) {
     struct Case {
         const char* what;
         int frequency, channels;
         engine::SdlMixerAudioDevice::Format opened;
+        bool inPlace;
     } cases[] = {
-        {"22.05 kHz mono, as the games' clips", 22050, 1, {22050, 1}},
-        {"44.1 kHz stereo", 44100, 2, {44100, 2}},
-        {"a low rate opens no lower than 22.05 kHz", 8000, 1, {22050, 1}},
+        {"22.05 kHz mono, as the games' clips", 22050, 1, {22050, 1}, true},
+        {"44.1 kHz stereo", 44100, 2, {44100, 2}, true},
+        {"a low rate opens no lower than 22.05 kHz", 8000, 1, {22050, 1}, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,7 +88,8 @@ TEST_F(SdlMixerDevice, TheProgramsDeviceOpensWithTheFirstClipAtItsFormatAndPlays
         EXPECT_EQ(mixer->format(), c.opened);
         mixer->FinishPreparing();
         Device().Update();  // takes what was decoded while the device opened
-        EXPECT_EQ(mixer->decodedAhead(), 1);
+        EXPECT_EQ(mixer->decodedAhead(), c.inPlace ? 0 : 1);
+        EXPECT_EQ(mixer->playedInPlace(), c.inPlace ? 1 : 0);
 
         const Voice voice = Device().Start(clip, 0.5f, false);
         EXPECT_TRUE(Device().IsSounding(voice));
@@ -101,6 +104,30 @@ TEST_F(SdlMixerDevice, TheProgramsDeviceOpensWithTheFirstClipAtItsFormatAndPlays
         EXPECT_TRUE(log.Lines().empty());
         AudioDevice::Set(nullptr);
     }
+}
+
+// The voice holds the clip whose bytes it plays: the sound plays on after the store and the
+// caller let go of it (the sanitizer build checks the mixing thread reads only live memory).
+TEST_F(SdlMixerDevice, AClipPlayedFromItsBytesSoundsToItsEndAfterEveryoneLetsGo) {
+    engine::SdlMixerAudioDevice& mixer = OpenMixer();
+    m_temp.Write("Resources/Music/Native.wav", assets_test::Wav(44100, 2, 16, 44100 / 5));
+    auto clip = engine::ResourcesStore::Instance().Load<engine::AudioClip>("Music/Native");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(mixer.playedInPlace(), 1);
+    Device().SetListening(true);
+    const Voice voice = Device().Start(clip, 1, false);
+    clip.reset();
+    engine::ResourcesStore::Instance().SetRoot(m_temp.Resolve("Resources"));
+    Device().Update();
+    EXPECT_TRUE(Device().IsSounding(voice));
+    SDL_Delay(60);  // the mixing thread reads it meanwhile
+    Device().Start(Clip("Music/Other", 0.1), 1, false);  // a lookup lets go of released chunks
+    EXPECT_EQ(mixer.chunkCount(), 2u);
+    for (int waited = 0; Device().IsLive(voice) && waited < 2000; waited += 10) SDL_Delay(10);
+    EXPECT_FALSE(Device().IsLive(voice));
+    Device().Update();
+    Device().Start(Clip("Music/Third", 0.1), 1, false);
+    EXPECT_EQ(mixer.chunkCount(), 2u);  // the native clip's went with its voice
 }
 
 TEST_F(SdlMixerDevice, RecordsWhatThePlayersDoLikeTheSilentDevice) {
