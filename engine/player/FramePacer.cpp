@@ -1,5 +1,6 @@
 #include "engine/player/FramePacer.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace engine {
@@ -13,6 +14,11 @@ void FramePacer::WaitForFrame() {
     }
     std::this_thread::sleep_until(m_due);
     m_due += m_frame;
+}
+
+FramePacer::Clock::duration FramePacer::TimeToFrame() const {
+    if (!m_started) return Clock::duration::zero();
+    return std::max(m_due - Clock::now(), Clock::duration::zero());
 }
 
 }  // namespace engine

@@ -16,6 +16,8 @@ public:
 
     // Sleeps until the next frame is due; the first call only starts the count.
     void WaitForFrame();
+    // How long WaitForFrame would sleep now.
+    Clock::duration TimeToFrame() const;
 
 private:
     Clock::duration m_frame;

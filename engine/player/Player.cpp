@@ -34,6 +34,7 @@
 #include "engine/platform/SimulatedHost.h"
 #include "engine/player/ErrorEcho.h"
 #include "engine/player/FramePacer.h"
+#include "engine/player/IdleHeapTrim.h"
 #include "engine/player/Options.h"
 #include "engine/player/Script.h"
 #include "engine/player/ScriptRunner.h"
@@ -168,6 +169,7 @@ struct Session {
     std::unique_ptr<CanvasRenderer> renderer;
     std::unique_ptr<AssetWatch> watch;
     std::string startScene;  // empty: build index 0
+    IdleHeapTrim heapTrim;
 
     explicit Session(const PlayerOptions& o) : options(o) {}
 
@@ -258,6 +260,7 @@ int PlayWindow(Session& s, std::chrono::steady_clock::time_point launched) {
         last = now;
         const std::uint64_t loadsBefore = s.engine->scenesLoaded();
         s.engine->Tick(dt);
+        s.heapTrim.Frame(s.renderer->frameChanged());
         if (!reported && s.renderer->framesPresented() > 0 && s.engine->clock().frame >= 2) {
             reported = true;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
@@ -276,7 +279,10 @@ int PlayWindow(Session& s, std::chrono::steady_clock::time_point launched) {
             if (!s.renderer->frameChanged())
                 rest = std::clamp(s.engine->IdleFor(), kFrame, static_cast<double>(s.engine->clock().maxDelta));
             const int wait = static_cast<int>((rest - spent) * 1000.0);
-            if (wait > 0) s.window->WaitEvents(wait, std::ref(forward));
+            if (wait > 0) {
+                s.heapTrim.BeforeSleep(std::chrono::milliseconds(wait));
+                s.window->WaitEvents(wait, std::ref(forward));
+            }
         }
     }
     return 0;
@@ -315,9 +321,13 @@ int PlayScript(Session& s, Script script) {
     // seconds, which tests want and a measure of what a player meets does not.
     FramePacer pacer(s.options.frameTime);
     host.frame = [&s, &pacer] {
-        if (s.options.realTime) pacer.WaitForFrame();
+        if (s.options.realTime) {
+            s.heapTrim.BeforeSleep(pacer.TimeToFrame());
+            pacer.WaitForFrame();
+        }
         if (s.window) s.window->PumpEvents();
         s.engine->Tick(s.options.frameTime);
+        s.heapTrim.Frame(s.renderer->frameChanged());
     };
     host.screenshot = [&s](const std::string& file) { s.Screenshot(file); };
     host.drawWithoutText = [&s] { return s.DrawWithoutText(); };
