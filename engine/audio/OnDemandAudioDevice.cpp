@@ -38,7 +38,7 @@ void OnDemandAudioDevice::Open() {
 void OnDemandAudioDevice::BeginOpening(const std::shared_ptr<const AudioClip>& first) {
     if (m_begun) return;
     m_begun = true;
-    m_first = first;
+    m_first = m_firstPrepared ? std::move(m_firstPrepared) : first;
     // SDL's own thread, as SDL frees what it keeps per thread (its error text) only for those.
     m_thread = SDL_CreateThread(&OnDemandAudioDevice::Run, "vesk-audio-open", this);
     if (m_thread) return;
@@ -62,6 +62,7 @@ void OnDemandAudioDevice::TakeOver(bool wait) {
 }
 
 AudioDevice* OnDemandAudioDevice::WaitForDevice() {
+    if (m_firstPrepared) BeginOpening(nullptr);
     TakeOver(true);
     return m_device.get();
 }
@@ -88,17 +89,21 @@ void OnDemandAudioDevice::SetVoiceGain(Voice voice, float gain) {
 }
 
 void OnDemandAudioDevice::PrepareClip(const std::shared_ptr<const AudioClip>& clip) {
-    BeginOpening(clip);
     TakeOver(false);
     if (m_device) {
         m_device->Prepare(clip);
         return;
+    }
+    if (!m_begun && !m_firstPrepared) {
+        m_firstPrepared = clip;
+        m_framesToOpening = kFramesBeforeOpening;
     }
     std::erase_if(m_waiting, [](const auto& waiting) { return waiting.expired(); });
     m_waiting.push_back(clip);
 }
 
 void OnDemandAudioDevice::Tidy() {
+    if (m_firstPrepared && --m_framesToOpening <= 0) BeginOpening(nullptr);
     TakeOver(false);
     if (m_device) m_device->Update();
 }

@@ -18,6 +18,12 @@ namespace engine {
 // device it gives takes over as soon as it is ready; clips prepared meanwhile are prepared on
 // it then. Only a clip started before it is ready waits for it. When no device opens, one line
 // says why and the silent device takes over, keeping time as ever.
+//
+// A prepared clip begins the opening only once the frame after it has ended, i.e. once the
+// screen that named it is drawn: loading a library holds the process's loader lock for its
+// whole length (about 10 ms for SDL_mixer and the decoders under it), and every thread started
+// meanwhile waits for it, such as the helpers that draw a large picture in bands for that very
+// screen.
 class OnDemandAudioDevice final : public AudioDevice {
 public:
     // Runs on the opening thread, given the first clip needed; none with the reason in `whyNot`.
@@ -26,13 +32,16 @@ public:
     explicit OnDemandAudioDevice(Opener opener);
     ~OnDemandAudioDevice() override;
 
+    // Frames whose end a prepared clip waits for before it begins the opening.
+    static constexpr int kFramesBeforeOpening = 2;
+
     // Whether the opening has begun.
     bool opening() const { return m_begun; }
     // The device that plays, once it has taken over: the opened one, or the silent one when
     // none opened. Null before.
     AudioDevice* device() const { return m_device.get(); }
-    // Waits for the opening begun (tests, and a start that needs the device); null when none
-    // has begun.
+    // Waits for the opening, beginning it at once for a prepared clip still waiting for its
+    // frames (tests use it); null when no clip has been prepared or started yet.
     AudioDevice* WaitForDevice();
 
 protected:
@@ -52,6 +61,8 @@ private:
     void TakeOver(bool wait);
 
     Opener m_opener;
+    std::shared_ptr<const AudioClip> m_firstPrepared;  // until the opening begins
+    int m_framesToOpening = 0;
     bool m_begun = false;
     SDL_Thread* m_thread = nullptr;
     // Written by the opening thread before it sets m_opened; read after.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AudioFixture.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/audio/OnDemandAudioDevice.h"
 
 namespace audio_test {
@@ -19,9 +20,14 @@ using engine::Voice;
 using std::chrono::milliseconds;
 
 // The device under test, with an opener that records what it was given and gives a silent
-// device after a while (or none).
+// device after a while (or none), in an engine whose frames end with the audio system's.
 class OnDemandDevice : public AudioTest {
 protected:
+    void SetUp() override {
+        AudioTest::SetUp();
+        Eng().AddSystem(&m_system);
+    }
+
     struct Opening {
         int calls = 0;
         std::string firstPath;
@@ -44,9 +50,10 @@ protected:
     }
 
     Opening m_opening;
+    engine::AudioSystem m_system;
 };
 
-TEST_F(OnDemandDevice, OpensOnlyWithTheFirstClipOnceAndPreparesWhatCameMeanwhile) {
+TEST_F(OnDemandDevice, OpensOnlyWithTheFirstClipOnceTheFrameAfterItEndsAndPreparesWhatCameMeanwhile) {
     OnDemandAudioDevice& device = Install(milliseconds(50));
     Device().SetListening(true);
     Advance(2);
@@ -58,6 +65,10 @@ TEST_F(OnDemandDevice, OpensOnlyWithTheFirstClipOnceAndPreparesWhatCameMeanwhile
     const auto kept = Clip("Music/Kept", 1.0);
     released.reset();
     engine::ResourcesStore::Instance().SetRoot(m_temp.Resolve("Resources"));  // the store lets go too
+    Advance(OnDemandAudioDevice::kFramesBeforeOpening - 1);
+    EXPECT_FALSE(device.opening());
+    Advance(1);
+    EXPECT_TRUE(device.opening());
     auto* opened = dynamic_cast<NullAudioDevice*>(device.WaitForDevice());
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(m_opening.calls, 1);
@@ -81,7 +92,7 @@ TEST_F(OnDemandDevice, AClipStartedWhileTheDeviceOpensWaitsForItAndPlays) {
         const auto clip = c.prepared ? Clip("Music/Theme", 1.0)
                                      : std::make_shared<engine::AudioClip>("Own/tone.wav", assets_test::Wav(kRate, 1, 16, kRate),
                                                                            engine::AudioClip::FileType::Wav, kRate, 1, kRate);
-        EXPECT_EQ(device.opening(), c.prepared);
+        EXPECT_FALSE(device.opening());  // a prepared clip waits for the frames to end
         const Voice voice = Device().Start(clip, 0.5f, false);
         EXPECT_NE(device.device(), nullptr);
         EXPECT_TRUE(Device().IsSounding(voice));
@@ -100,7 +111,7 @@ TEST_F(OnDemandDevice, WhenNoDeviceOpensOneLineSaysWhyAndTheSilentDeviceKeepsTim
     engine::LogCapture log;
     OnDemandAudioDevice& device = Install(milliseconds(0), false);
     const auto clip = Clip("Music/Theme", 1.0);
-    Advance(1);  // the frame's end takes over what the opening gave
+    Advance(OnDemandAudioDevice::kFramesBeforeOpening);
     device.WaitForDevice();
     ASSERT_EQ(log.Lines().size(), 1u);
     EXPECT_EQ(log.Lines()[0].level, engine::Log::Level::Info);

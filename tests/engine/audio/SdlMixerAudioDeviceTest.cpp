@@ -82,6 +82,9 @@ TEST_F(SdlMixerDevice, TheProgramsDeviceOpensWithTheFirstClipAtItsFormatAndPlays
         m_temp.Write("Resources/" + path + ".wav", assets_test::Wav(c.frequency, c.channels, 16, c.frequency * 30));
         const auto clip = engine::ResourcesStore::Instance().Load<engine::AudioClip>(path);
         ASSERT_TRUE(clip);
+        EXPECT_FALSE(onDemand->opening());  // not before the screen that named it is drawn
+        Device().Update();
+        Device().Update();
         EXPECT_TRUE(onDemand->opening());
         auto* mixer = dynamic_cast<engine::SdlMixerAudioDevice*>(onDemand->WaitForDevice());
         ASSERT_NE(mixer, nullptr);
