@@ -65,7 +65,8 @@ private:
     int m_framesToOpening = 0;
     bool m_begun = false;
     SDL_Thread* m_thread = nullptr;
-    // Written by the opening thread before it sets m_opened; read after.
+    // The opening thread reads m_first and writes m_opened and m_whyNot, then sets
+    // m_openingDone; this thread touches them only before it starts or after that.
     std::shared_ptr<const AudioClip> m_first;
     std::unique_ptr<AudioDevice> m_opened;
     std::string m_whyNot;
