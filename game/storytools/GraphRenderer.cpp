@@ -1,11 +1,10 @@
 #include "game/storytools/GraphRenderer.h"
 
 #ifdef VESK_HAVE_GVC
-#include <dlfcn.h>
 #include <graphviz/cgraph.h>
 #include <graphviz/gvc.h>
 
-#include <type_traits>
+#include "engine/platform/SharedLibrary.h"
 #endif
 
 #ifdef VESK_HAVE_GVC
@@ -16,11 +15,9 @@ namespace {
 // picture drawn: only the story tools draw graphs, and a game that maps it at start only pays
 // its resident pages. The library stays open for the rest of the run.
 struct GraphvizLibrary {
-    // The soname, as the package's dependency on libgvc6 provides it.
-    static constexpr const char* kFile = "libgvc.so.6";
-
-    void* handle = nullptr;
-    std::string whyNot;  // why it cannot be used; empty when it can
+    // The soname, as the package's dependency on libgvc6 provides it. The graph reading
+    // functions come from libcgraph, which libgvc stands on.
+    engine::SharedLibrary library{"libgvc.so.6", "Graphviz's library"};
     decltype(&::gvContext) context = nullptr;
     decltype(&::agmemread) memread = nullptr;
     decltype(&::agclose) close = nullptr;
@@ -31,26 +28,17 @@ struct GraphvizLibrary {
     // One context for the whole run. Its text-layout plugin keeps the last font it was asked for
     // across contexts, so a context freed after one picture leaves the next one reading freed memory.
     GVC_t* gvc = nullptr;
+    std::string whyNot;  // why it cannot be used; empty when it can
 
     GraphvizLibrary() {
-        handle = ::dlopen(kFile, RTLD_NOW | RTLD_LOCAL);
-        if (!handle) {
-            const char* error = ::dlerror();
-            whyNot = std::string("Graphviz's library cannot be loaded (") + (error ? error : kFile) + ")";
-            return;
-        }
-        // The graph reading functions come from libcgraph, which libgvc stands on.
-        const auto find = [&](auto& function, const char* name) {
-            function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(::dlsym(handle, name));
-            if (!function && whyNot.empty()) whyNot = std::string("Graphviz's library lacks ") + name;
-        };
-        find(context, "gvContext");
-        find(memread, "agmemread");
-        find(close, "agclose");
-        find(layout, "gvLayout");
-        find(freeLayout, "gvFreeLayout");
-        find(renderData, "gvRenderData");
-        find(freeRenderData, "gvFreeRenderData");
+        library.Find(context, "gvContext");
+        library.Find(memread, "agmemread");
+        library.Find(close, "agclose");
+        library.Find(layout, "gvLayout");
+        library.Find(freeLayout, "gvFreeLayout");
+        library.Find(renderData, "gvRenderData");
+        library.Find(freeRenderData, "gvFreeRenderData");
+        whyNot = library.whyNot();
         if (!whyNot.empty()) return;
         gvc = context();
         if (!gvc) whyNot = "Graphviz's library cannot start";
