@@ -36,7 +36,7 @@ const AssetKind& Texture2D::Kind() {
 std::shared_ptr<Texture2D> Texture2D::Decode(const std::filesystem::path& file, std::vector<unsigned char> bytes) {
     // The same reading as a sprite's: the header check first, then SDL_image.
     const std::shared_ptr<Texture> image = Texture::FromFile(file, std::move(bytes));
-    const SurfacePtr argb = ImageDecoder::Decode(*image);
+    const SharedSurface argb = ImageDecoder::Decode(*image);
     auto texture = std::make_shared<Texture2D>(argb->w, argb->h);
     SDL_LockSurface(argb.get());
     for (int y = 0; y < argb->h; ++y) {

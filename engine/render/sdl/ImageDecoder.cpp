@@ -37,9 +37,29 @@ SurfacePtr LoadBytes(const Texture& texture, const void* data, std::size_t size)
     return SurfacePtr(loaded);
 }
 
-SurfacePtr ToArgb(const Texture& texture, SurfacePtr surface) {
-    if (surface->format->format == SDL_PIXELFORMAT_ARGB8888) return surface;
-    SurfacePtr converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0));
+SharedSurface ToArgb(const Texture& texture, SurfacePtr surface) {
+    const Uint32 format = surface->format->format;
+    if (format == SDL_PIXELFORMAT_ARGB8888) return SharedSurface(std::move(surface));
+    if (format == SDL_PIXELFORMAT_ABGR8888 && !SDL_MUSTLOCK(surface) && surface->pitch % 4 == 0) {
+        // The order the vector rasteriser and the PNG reader give: red and blue change places in
+        // the same memory, under an ARGB8888 surface that keeps the first alive, so that the
+        // picture is never held twice.
+        SDL_Surface* argb = SDL_CreateRGBSurfaceWithFormatFrom(surface->pixels, surface->w, surface->h, 32, surface->pitch,
+                                                               SDL_PIXELFORMAT_ARGB8888);
+        if (argb) {
+            for (int y = 0; y < surface->h; ++y) {
+                auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(surface->pixels) +
+                                                            static_cast<std::ptrdiff_t>(y) * surface->pitch);
+                for (int x = 0; x < surface->w; ++x) {
+                    const std::uint32_t v = row[x];
+                    row[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
+                }
+            }
+            SharedSurface owner(std::move(surface));
+            return SharedSurface(argb, [owner](SDL_Surface* view) { SDL_FreeSurface(view); });
+        }
+    }
+    SharedSurface converted(SDL_ConvertSurfaceFormat(surface.get(), SDL_PIXELFORMAT_ARGB8888, 0), SdlDeleter{});
     if (!converted) throw SdlError("cannot convert the image " + NameOf(texture));
     return converted;
 }
@@ -109,19 +129,29 @@ int BandsFor(int width, int height) {
     return static_cast<int>(std::max(1L, bands));
 }
 
-SurfacePtr DrawSvg(const Texture& texture, int width, int height, int bands) {
+SharedSurface DrawSvg(const Texture& texture, int width, int height, int bands) {
     bands = std::clamp(bands, 1, std::max(1, height));
     if (bands == 1) {
         const std::string svg = SvgAtSize(texture, width, height);
         return ToArgb(texture, LoadBytes(texture, svg.data(), svg.size()));
     }
-    std::vector<SurfacePtr> drawn(static_cast<std::size_t>(bands));
+    // Each band is turned into the picture's format straight into its rows of the whole, and let
+    // go at once: a band drawn, then converted, then stitched would hold the picture three times.
+    SharedSurface whole(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888), SdlDeleter{});
+    if (!whole) throw SdlError("cannot make room for the image " + NameOf(texture));
     std::vector<std::string> errors(static_cast<std::size_t>(bands));
     const auto top = [&](int band) { return static_cast<int>(static_cast<long>(height) * band / bands); };
     const auto draw = [&](int band) {
         try {
-            const std::string svg = SvgAtSize(texture, width, height, top(band), top(band + 1) - top(band));
-            drawn[static_cast<std::size_t>(band)] = ToArgb(texture, LoadBytes(texture, svg.data(), svg.size()));
+            const int rows = top(band + 1) - top(band);
+            const std::string svg = SvgAtSize(texture, width, height, top(band), rows);
+            const SurfacePtr part = LoadBytes(texture, svg.data(), svg.size());
+            if (part->w != width || part->h != rows)
+                throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": a band came out at the wrong size");
+            void* into = static_cast<unsigned char*>(whole->pixels) + static_cast<std::ptrdiff_t>(top(band)) * whole->pitch;
+            if (SDL_ConvertPixels(width, rows, part->format->format, part->pixels, part->pitch, SDL_PIXELFORMAT_ARGB8888, into,
+                                  whole->pitch) != 0)
+                throw SdlError("cannot convert the image " + NameOf(texture));
         } catch (const std::exception& e) {
             errors[static_cast<std::size_t>(band)] = e.what();
         }
@@ -132,23 +162,11 @@ SurfacePtr DrawSvg(const Texture& texture, int width, int height, int bands) {
     for (std::thread& t : helpers) t.join();
     for (const std::string& e : errors)
         if (!e.empty()) throw std::runtime_error(e);
-
-    SurfacePtr whole(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
-    if (!whole) throw SdlError("cannot make room for the image " + NameOf(texture));
-    for (int band = 0; band < bands; ++band) {
-        SDL_Surface* part = drawn[static_cast<std::size_t>(band)].get();
-        if (part->w != width || part->h != top(band + 1) - top(band))
-            throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": a band came out at the wrong size");
-        for (int y = 0; y < part->h; ++y)
-            std::memcpy(static_cast<unsigned char*>(whole->pixels) + static_cast<std::ptrdiff_t>(top(band) + y) * whole->pitch,
-                        static_cast<const unsigned char*>(part->pixels) + static_cast<std::ptrdiff_t>(y) * part->pitch,
-                        static_cast<std::size_t>(width) * 4);
-    }
     return whole;
 }
 
-SurfacePtr Resample(const Texture& texture, SurfacePtr source, int width, int height) {
-    SurfacePtr resized(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
+SharedSurface Resample(const Texture& texture, const SharedSurface& source, int width, int height) {
+    SharedSurface resized(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888), SdlDeleter{});
     if (!resized) throw SdlError("cannot make room to resize the image " + NameOf(texture));
     if (SDL_SoftStretchLinear(source.get(), nullptr, resized.get(), nullptr) != 0)
         throw SdlError("cannot resize the image " + NameOf(texture));
@@ -157,12 +175,12 @@ SurfacePtr Resample(const Texture& texture, SurfacePtr source, int width, int he
 
 }  // namespace
 
-SurfacePtr ImageDecoder::Decode(const Texture& texture, int width, int height) {
+SharedSurface ImageDecoder::Decode(const Texture& texture, int width, int height) {
     const bool sized = width > 0 && height > 0;
     return Decode(texture, width, height, sized ? BandsFor(width, height) : BandsFor(texture.width(), texture.height()));
 }
 
-SurfacePtr ImageDecoder::Decode(const Texture& texture, int width, int height, int bands) {
+SharedSurface ImageDecoder::Decode(const Texture& texture, int width, int height, int bands) {
     const auto& data = texture.bytes();
     if (data.empty()) throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": the file is empty");
     const bool sized = width > 0 && height > 0;
@@ -171,9 +189,9 @@ SurfacePtr ImageDecoder::Decode(const Texture& texture, int width, int height, i
         // not XML, and says less about what is wrong.
         return sized ? DrawSvg(texture, width, height, bands) : DrawSvg(texture, texture.width(), texture.height(), bands);
     }
-    SurfacePtr pixels = ToArgb(texture, LoadBytes(texture, data.data(), data.size()));
+    SharedSurface pixels = ToArgb(texture, LoadBytes(texture, data.data(), data.size()));
     if (!sized || (pixels->w == width && pixels->h == height)) return pixels;
-    return Resample(texture, std::move(pixels), width, height);
+    return Resample(texture, pixels, width, height);
 }
 
 bool ImageDecoder::IsOpaque(SDL_Surface* argb) {

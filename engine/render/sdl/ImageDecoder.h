@@ -12,10 +12,10 @@ class ImageDecoder {
 public:
     // Zero for both means the image's own size. Throws std::runtime_error naming the file when
     // the bytes do not decode.
-    static SurfacePtr Decode(const Texture& texture, int width = 0, int height = 0);
+    static SharedSurface Decode(const Texture& texture, int width = 0, int height = 0);
     // A vector image drawn in `bands` bands of rows, each on a thread of its own (Decode picks the
     // number by the size); the bitmap of any other image as Decode makes it.
-    static SurfacePtr Decode(const Texture& texture, int width, int height, int bands);
+    static SharedSurface Decode(const Texture& texture, int width, int height, int bands);
     // Whether every pixel is fully opaque, so it may be copied without blending.
     static bool IsOpaque(SDL_Surface* argb);
 };

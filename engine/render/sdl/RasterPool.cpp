@@ -72,6 +72,7 @@ void RasterPool::Submit(const std::shared_ptr<Texture>& texture, int width, int 
             if (job->second.state != State::Queued) return;
         }
         (use == PrepareFor::ThisFrame ? m_urgent : use == PrepareFor::LaterScreen ? m_queue : m_elsewhere).push_back(key);
+        if (use == PrepareFor::ThisFrame) m_frameWaits = true;
     }
     m_wake.notify_one();
 }
@@ -99,7 +100,18 @@ std::optional<RasterPool::Raster> RasterPool::Take(const Texture& texture, int w
     return raster;
 }
 
+void RasterPool::FrameShown() {
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_frameWaits) return;
+        m_frameWaits = false;
+    }
+    m_wake.notify_all();
+}
+
 void RasterPool::Drain() {
+    // Nobody shows a frame while this waits.
+    FrameShown();
     std::unique_lock lock(m_mutex);
     m_done.wait(lock, [&] {
         return m_writing == 0 &&
@@ -175,18 +187,19 @@ RasterPool::Raster RasterPool::Decode(const Texture& texture, int width, int hei
     return raster;
 }
 
-bool RasterPool::StillForAnotherScene(const Key& key) const {
+PrepareFor RasterPool::UseOf(const Key& key) const {
     const std::lock_guard lock(m_mutex);
     const auto found = m_jobs.find(key);
-    return found != m_jobs.end() && found->second.use == PrepareFor::AnotherScene;
+    return found != m_jobs.end() ? found->second.use : PrepareFor::AnotherScene;
 }
 
 void RasterPool::Work() {
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_wake.wait(lock, [&] {
+            const bool othersMayStart = m_urgentRunning == 0 && !m_frameWaits;
             return m_stopping || !m_urgent.empty() ||
-                   (m_urgentRunning == 0 && (!m_queue.empty() || (!m_elsewhere.empty() && m_elsewhereRunning == 0)));
+                   (othersMayStart && (!m_queue.empty() || (!m_elsewhere.empty() && m_elsewhereRunning == 0)));
         });
         if (m_stopping) return;
         std::deque<Key>& queue = !m_urgent.empty() ? m_urgent : !m_queue.empty() ? m_queue : m_elsewhere;
@@ -209,20 +222,28 @@ void RasterPool::Work() {
         if (m_disk && m_disk->Has(texture.bytes(), width, height))
             raster.onDisk = true;
         else
-            raster = Decode(texture, width, height, m_disk, !elsewhere, fresh);
-        if (elsewhere && raster.pixels && StillForAnotherScene(key)) {
-            // Nobody waits for it: it is written from its own pixels before it counts as done, and
-            // let go (when read, another process put it on disk meanwhile).
-            raster.onDisk = !fresh || m_disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
-            raster.pixels.reset();
+            raster = Decode(texture, width, height, m_disk, urgent, fresh);
+        // Pixels for later go to disk before they count as done, and are let go: held until a
+        // screen took them, they would sit beside their texture, and beside those of pictures
+        // that never show. Only a picture the frame being drawn waits for (it may have become one
+        // since it was started) is handed over at once, and written from the same pixels after.
+        // When read rather than made, another process put the raster on disk meanwhile.
+        const PrepareFor use = UseOf(key);
+        if (raster.pixels && m_disk && use != PrepareFor::ThisFrame) {
+            const bool stored = !fresh || m_disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
+            // Another scene's picture the disk refused is not kept either: its load makes it.
+            if (stored || use == PrepareFor::AnotherScene) {
+                raster.pixels.reset();
+                raster.onDisk = stored;
+            }
             fresh = false;
         }
         raster.ahead = true;
-        // Copies for the disk, written once the raster is handed over, so nobody waits for it.
-        SurfacePtr forDisk;
+        // Written once the raster is handed over, so the frame does not wait for the write.
+        SharedSurface forDisk;
         std::vector<unsigned char> content;
         if (fresh && m_disk && raster.pixels) {
-            forDisk.reset(SDL_DuplicateSurface(raster.pixels.get()));
+            forDisk = raster.pixels;
             content = texture.bytes();
         }
         const bool opaque = raster.opaque;
@@ -238,7 +259,7 @@ void RasterPool::Work() {
         ++m_writing;
         lock.unlock();
         const bool written = m_disk->Write(content, width, height, forDisk.get(), opaque);
-        forDisk.reset();
+        forDisk.reset();  // the last holder when the frame took its copy already
         lock.lock();
         --m_writing;
         m_done.notify_all();

@@ -24,15 +24,18 @@ class Texture;
 // change) and make SDL surfaces, which are plain memory; the asset is held by the job and let go
 // on the main thread. Whoever draws asks with Take: a finished raster is handed over, a queued
 // one is taken out of the queue and made at once on the caller's thread, and only one a worker
-// is making already is waited for.
+// is making already is waited for. Only a picture the frame being drawn waits for is drawn in
+// bands on several threads at once (see ImageDecoder); the others are drawn in one piece, as a
+// band and the whole it is stitched into would hold the picture twice.
 //
-// With a disk cache, a finished raster is kept on disk only, not in memory, once it is written
-// there (until then it is handed over from memory, so nobody waits for the write): reading it
-// back costs about what handing over pixels in memory does (a copy of them), and pictures
-// prepared for screens that may never show would otherwise hold megabytes each.
+// With a disk cache, a finished raster is kept on disk only, not in memory: reading it back costs
+// about what handing over pixels in memory does (a copy of them), and pictures prepared for
+// screens that may never show would otherwise hold megabytes each. Only a picture the frame being
+// drawn waits for is handed over from memory before it is written, so that frame does not wait for
+// the write.
 //
 // Pictures of a scene not loaded yet (PrepareFor::AnotherScene) are made only into the disk
-// cache, one at a time, in one piece rather than in bands, and only while no other job waits:
+// cache, one at a time, and only while no other job waits:
 // they use the time a screen stands idle, so that the scene's first showing reads them from
 // disk, and neither the frame being drawn nor the memory of the screen shown pays for them.
 // Such a job outlives the asset's other holders (the laid-out copy it was seen in goes at once),
@@ -43,7 +46,9 @@ class Texture;
 class RasterPool {
 public:
     struct Raster {
-        SurfacePtr pixels;  // ARGB8888; null when the image cannot be decoded
+        // ARGB8888; null when the image cannot be decoded. Shared, as a worker may still be writing
+        // the pixels to disk when the frame that waited for them takes them.
+        SharedSurface pixels;
         bool opaque = false;
         std::string error;  // why not, naming the file
         bool ahead = false;  // made by a worker, before anyone asked to draw it
@@ -64,12 +69,15 @@ public:
 
     // Asks for `texture` at width x height; asking again for a job already asked for does nothing,
     // but that it may become more pressing. An urgent job (PrepareFor::ThisFrame, a picture the
-    // frame being drawn waits for) goes before the others, and while one is being made no other
-    // is started, so that it has the machine's cores to itself.
+    // frame being drawn waits for) goes before the others, and from when one is asked for until
+    // that frame is shown no other is started, so that the frame has the machine's cores (and its
+    // memory) to itself.
     void Submit(const std::shared_ptr<Texture>& texture, int width, int height, PrepareFor use = PrepareFor::LaterScreen);
     // The raster asked for, made here if no worker has started it; none when it was never asked
     // for (or already taken). One a worker left in the disk cache comes back as onDisk.
     std::optional<Raster> Take(const Texture& texture, int width, int height);
+    // The frame being drawn is shown: jobs for later may start again.
+    void FrameShown();
     // Waits until every job asked for is finished and on disk (tests use it to draw only finished
     // rasters).
     void Drain();
@@ -96,9 +104,9 @@ private:
     };
 
     void Work();
-    // Whether a running job is still only for another scene (a loaded screen may have asked for
-    // it since, and then waits for it).
-    bool StillForAnotherScene(const Key& key) const;
+    // What a running job is for now: a screen may have asked for it since it was started (a job
+    // forgotten meanwhile counts as another scene's, as nobody waits for it).
+    PrepareFor UseOf(const Key& key) const;
     // Make without the write to disk; `fresh` says whether the pixels were decoded (not read).
     static Raster Decode(const Texture& texture, int width, int height, RasterDiskCache* disk, bool inBands, bool& fresh);
 
@@ -111,6 +119,7 @@ private:
     std::deque<Key> m_urgent;  // the same, for urgent jobs, which go first
     std::deque<Key> m_elsewhere;  // the same, for another scene's pictures, which go last
     int m_urgentRunning = 0;
+    bool m_frameWaits = false;  // an urgent job was asked for since the last frame was shown
     int m_elsewhereRunning = 0;
     std::deque<Key> m_finished;  // in the order they were finished; taken ones are skipped
     std::size_t m_readyBytes = 0;

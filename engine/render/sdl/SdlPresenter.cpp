@@ -307,6 +307,7 @@ void SdlPresenter::DrawText(const TextRun& run, const PixelRect& box, const Colo
 
 void SdlPresenter::EndFrame() {
     SDL_RenderPresent(m_renderer);
+    m_pool->FrameShown();
     if (m_recording) m_last = std::move(m_current);
     m_recording = false;
     m_textures.Sweep(m_frame);

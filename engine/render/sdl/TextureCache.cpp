@@ -123,7 +123,7 @@ TextureCache::Raster TextureCache::Make(const Texture& texture, std::pair<int, i
     }
     ++(made.ahead ? m_madeAhead : m_madeAtDraw);
     if (!made.pixels) throw std::runtime_error(made.error);
-    SurfacePtr pixels = std::move(made.pixels);
+    const SharedSurface pixels = std::move(made.pixels);
     const bool opaque = made.opaque;
     SDL_Texture* uploaded = SDL_CreateTextureFromSurface(m_renderer, pixels.get());
     if (!uploaded) throw SdlError("cannot upload the image \"" + texture.file().string() + "\"");

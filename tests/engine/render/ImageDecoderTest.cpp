@@ -35,7 +35,7 @@ class ImageDecoderTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(ImageDecoderTest, DecodesAtTheSizeAskedFor) {
     const DecodeCase& c = GetParam();
-    const engine::SurfacePtr s = engine::ImageDecoder::Decode(*c.make(), c.width, c.height);
+    const engine::SharedSurface s = engine::ImageDecoder::Decode(*c.make(), c.width, c.height);
     ASSERT_EQ(s->format->format, SDL_PIXELFORMAT_ARGB8888);
     EXPECT_EQ(s->w, c.gotWidth);
     EXPECT_EQ(s->h, c.gotHeight);
@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& param) { return std::string(param.param.name); });
 
 TEST(ImageDecoder, AStretchedVectorImageKeepsItsProportionsOnEachAxis) {
-    const engine::SurfacePtr s = engine::ImageDecoder::Decode(*render_test::SplitSvg(10, 10, "#ff0000", "#0000ff"), 100, 20);
+    const engine::SharedSurface s = engine::ImageDecoder::Decode(*render_test::SplitSvg(10, 10, "#ff0000", "#0000ff"), 100, 20);
     EXPECT_EQ(Pixel(s.get(), 48, 10), 0xFFFF0000u);
     EXPECT_EQ(Pixel(s.get(), 52, 10), 0xFF0000FFu);
 }
@@ -75,9 +75,9 @@ TEST(ImageDecoder, APictureDrawnInBandsIsThePictureDrawnWhole) {
         SCOPED_TRACE(root);
         const std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" " + root + ">" + body + "</svg>";
         const engine::Texture texture("bands.svg", std::vector<unsigned char>(svg.begin(), svg.end()), Texture::FileType::Svg, 80, 60);
-        const engine::SurfacePtr whole = engine::ImageDecoder::Decode(texture, 320, 241, 1);
+        const engine::SharedSurface whole = engine::ImageDecoder::Decode(texture, 320, 241, 1);
         for (const int bands : {2, 3, 4}) {
-            const engine::SurfacePtr banded = engine::ImageDecoder::Decode(texture, 320, 241, bands);
+            const engine::SharedSurface banded = engine::ImageDecoder::Decode(texture, 320, 241, bands);
             ASSERT_EQ(banded->w, 320);
             ASSERT_EQ(banded->h, 241);
             long total = 0, differing = 0;

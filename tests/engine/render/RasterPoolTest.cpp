@@ -7,7 +7,9 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "RenderImages.h"
@@ -18,6 +20,7 @@
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/sdl/ImageDecoder.h"
 #include "engine/render/sdl/RasterDiskCache.h"
+#include "engine/render/sdl/RasterPool.h"
 #include "engine/render/sdl/SdlPresenter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
@@ -119,6 +122,39 @@ TEST_F(PreparedPicturesTest, PicturesLookTheSameMadeAheadOrWhenDrawn) {
     Frame();
     EXPECT_EQ(presenter->ReadPixels().rgba, without.rgba);
     EXPECT_TRUE(render_test::PixelIs(without, 200, 40, 0, 0, 255));
+}
+
+// From when the frame being drawn asks for a picture until that frame is shown, the workers start
+// nothing else: the frame has the cores and the memory to itself. A job still queued is made by
+// whoever takes it, so `ahead` tells whether a worker got to it.
+TEST(RasterPoolOrder, PicturesForLaterWaitWhileAFrameWaitsUntilItIsShown) {
+    using engine::PrepareFor;
+    engine::RasterPool pool(2, nullptr);
+    const auto now = render_test::SolidSvg(10, 10, "#110000");
+    const auto later = render_test::SolidSvg(10, 10, "#220000");
+    const auto madeAhead = [&] {
+        // Without a disk cache a finished raster waits in memory.
+        for (int i = 0; i < 500 && pool.readyBytes() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const std::optional<engine::RasterPool::Raster> taken = pool.Take(*later, 40, 40);
+        return taken && taken->pixels && taken->ahead;
+    };
+
+    pool.Submit(later, 40, 40);
+    EXPECT_TRUE(madeAhead()) << "with no frame waiting, a picture for later is made at once";
+
+    pool.Submit(now, 40, 40, PrepareFor::ThisFrame);
+    pool.Submit(later, 40, 40);
+    ASSERT_TRUE(pool.Take(*now, 40, 40));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // time enough for an idle worker
+    const std::optional<engine::RasterPool::Raster> early = pool.Take(*later, 40, 40);
+    ASSERT_TRUE(early);
+    EXPECT_FALSE(early->ahead) << "started before the frame that waited was shown";
+
+    pool.Submit(now, 40, 40, PrepareFor::ThisFrame);
+    pool.Submit(later, 40, 40);
+    ASSERT_TRUE(pool.Take(*now, 40, 40));
+    pool.FrameShown();
+    EXPECT_TRUE(madeAhead()) << "still held after the frame was shown";
 }
 
 // Big pictures, each of its own colour, so no two share a raster.
@@ -239,7 +275,7 @@ protected:
         EXPECT_EQ(files.size(), 1u);
         return files.empty() ? fs::path() : files[0];
     }
-    engine::SurfacePtr Pixels(int w, int h) const { return engine::ImageDecoder::Decode(*texture, w, h); }
+    engine::SharedSurface Pixels(int w, int h) const { return engine::ImageDecoder::Decode(*texture, w, h); }
 
     engine::test::TempFolder folder;
     RasterDiskCache cache{folder.path()};
@@ -247,7 +283,7 @@ protected:
 };
 
 TEST_F(RasterDiskCacheTest, GivesBackTheSamePixelsForTheSameContentAndSizeOnly) {
-    const engine::SurfacePtr made = Pixels(40, 20);
+    const engine::SharedSurface made = Pixels(40, 20);
     cache.Write(texture->bytes(), 40, 20, made.get(), false);
     const auto read = cache.Read(texture->bytes(), 40, 20);
     ASSERT_TRUE(read);
@@ -287,7 +323,7 @@ const Damage kDamages[] = {
 class RasterDiskCacheDamageTest : public RasterDiskCacheTest, public ::testing::WithParamInterface<Damage> {};
 
 TEST_P(RasterDiskCacheDamageTest, ADamagedFileReadsAsNoRasterAndTheNextWriteMendsIt) {
-    const engine::SurfacePtr made = Pixels(40, 20);
+    const engine::SharedSurface made = Pixels(40, 20);
     cache.Write(texture->bytes(), 40, 20, made.get(), false);
     const fs::path file = OnlyFile();
     GetParam().apply(file);
@@ -308,7 +344,7 @@ INSTANTIATE_TEST_SUITE_P(Damages, RasterDiskCacheDamageTest, ::testing::ValuesIn
 TEST_F(RasterDiskCacheTest, KeepsWithinItsBoundByDroppingTheLeastRecentlyUsed) {
     // Each 40x20 raster is 3,200 bytes of pixels and a header: three fit in 10,000 bytes.
     RasterDiskCache small(folder.path(), 10'000);
-    const engine::SurfacePtr made = Pixels(40, 20);
+    const engine::SharedSurface made = Pixels(40, 20);
     std::vector<std::shared_ptr<engine::Texture>> images;
     for (const char* colour : {"#000001", "#000002", "#000003", "#000004"})
         images.push_back(render_test::SplitSvg(20, 10, "#ff0000", colour));
@@ -331,7 +367,7 @@ TEST_F(RasterDiskCacheTest, KeepsWithinItsBoundByDroppingTheLeastRecentlyUsed) {
 TEST_F(RasterDiskCacheTest, AFolderThatCannotBeMadeOnlyMeansNoCache) {
     std::ofstream(folder.path() / "file") << "x";
     RasterDiskCache blocked(folder.path() / "file" / "rasters");
-    const engine::SurfacePtr made = Pixels(40, 20);
+    const engine::SharedSurface made = Pixels(40, 20);
     blocked.Write(texture->bytes(), 40, 20, made.get(), false);
     EXPECT_FALSE(blocked.Read(texture->bytes(), 40, 20));
 }

@@ -87,7 +87,7 @@ TEST_F(ShippedArtTest, EveryPictureOfTheStoryRasterisesToSomethingVisible) {
         ASSERT_NE(sprite, nullptr);
         const engine::Texture& texture = *sprite->texture();
         // A tenth of its size is enough to tell a drawing from an empty or broken one.
-        const engine::SurfacePtr pixels = engine::ImageDecoder::Decode(texture, texture.width() / 10 + 1, texture.height() / 10 + 1);
+        const engine::SharedSurface pixels = engine::ImageDecoder::Decode(texture, texture.width() / 10 + 1, texture.height() / 10 + 1);
         EXPECT_GT(Covered(pixels.get()), 0.05);
         ++pictures;
     }
