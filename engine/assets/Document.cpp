@@ -10,7 +10,7 @@
 
 namespace engine {
 
-std::vector<GameObject*> Document::Instantiate(Transform* parent, const WorldPlacement* world, const KindFilter* only) const {
+std::vector<GameObject*> Document::Instantiate(Transform* parent, const WorldPlacement* world, KindFilter only) const {
     ConstructionBatch batch;
     std::vector<GameObject*> objects(m_objects.size(), nullptr);
     std::vector<Component*> components(m_components.size(), nullptr);
@@ -29,7 +29,7 @@ std::vector<GameObject*> Document::Instantiate(Transform* parent, const WorldPla
     return tops;
 }
 
-void Document::Make(Transform* parent, const WorldPlacement* world, const KindFilter* only, std::vector<GameObject*>& objects,
+void Document::Make(Transform* parent, const WorldPlacement* world, KindFilter only, std::vector<GameObject*>& objects,
                     std::vector<Component*>& components, std::vector<GameObject*>& tops) const {
     for (std::size_t i = 0; i < m_objects.size(); ++i) {
         const ObjectEntry& entry = m_objects[i];
@@ -51,7 +51,7 @@ void Document::Make(Transform* parent, const WorldPlacement* world, const KindFi
         if (!entry.active) go->SetActive(false);
         for (std::uint32_t k = entry.firstComponent; k < entry.firstComponent + entry.componentCount; ++k) {
             const ComponentEntry& c = m_components[k];
-            if (only && !(*only)(*c.kind)) continue;
+            if (only && !only(*c.kind)) continue;
             Component* made = go->AddComponent(c.kind->create());
             if (!c.enabled) made->SetEnabled(false);
             components[k] = made;

@@ -1,7 +1,6 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,7 +63,7 @@ public:
         : m_file(std::move(file)), m_shownAs(std::move(shownAs)) {}
 
     // Which components a copy gets, by their kind.
-    using KindFilter = std::function<bool(const ComponentKind&)>;
+    using KindFilter = bool (*)(const ComponentKind&);
 
     // Makes the objects of the document under `parent` (at the root of the active scene when
     // null) and returns the top ones in order. All of it happens in one construction batch:
@@ -76,7 +75,7 @@ public:
     // naming one of them reads as none: a copy to look at, under an inactive parent so that
     // nothing of it wakes.
     std::vector<GameObject*> Instantiate(Transform* parent, const WorldPlacement* world = nullptr,
-                                         const KindFilter* only = nullptr) const;
+                                         KindFilter only = nullptr) const;
 
     const std::string& shownAs() const { return m_shownAs; }
     const std::vector<ObjectEntry>& objects() const { return m_objects; }
@@ -85,7 +84,7 @@ public:
 private:
     friend class DocumentReader;
 
-    void Make(Transform* parent, const WorldPlacement* world, const KindFilter* only, std::vector<GameObject*>& objects,
+    void Make(Transform* parent, const WorldPlacement* world, KindFilter only, std::vector<GameObject*>& objects,
               std::vector<Component*>& components, std::vector<GameObject*>& tops) const;
     // `partial`: components may have been left out, and references to them read as none.
     void Assign(Component& target, const ComponentEntry& entry, const std::vector<GameObject*>& objects, bool partial) const;

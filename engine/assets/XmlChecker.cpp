@@ -383,6 +383,7 @@ void XmlChecker::LearnName(std::string_view name, std::size_t colon) {
 }
 
 void XmlChecker::Begin() {
+    m_nameSlots.fill(kNoName);
     if (m_text.starts_with("\xEF\xBB\xBF")) m_i = 3;
     if (At("<?xml") && m_i + 5 < m_size && (IsBlank(m_b[m_i + 5]) || m_b[m_i + 5] == '?')) XmlDeclaration();
     Misc(false);

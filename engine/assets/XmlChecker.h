@@ -134,13 +134,10 @@ private:
     static constexpr std::uint32_t kNoName = ~std::uint32_t{0};
     static constexpr std::size_t kNameSlots = 1024;
     std::vector<KnownName> m_names;
-    std::array<std::uint32_t, kNameSlots> m_nameSlots = MakeNameSlots();
+    // Emptied by Begin, the only way in that reads names: a checker of characters alone (one for
+    // every text a document write stores) does not pay for filling it.
+    std::array<std::uint32_t, kNameSlots> m_nameSlots;
     std::uint32_t m_lastName = kNoName;
-    static constexpr std::array<std::uint32_t, kNameSlots> MakeNameSlots() {
-        std::array<std::uint32_t, kNameSlots> slots{};
-        slots.fill(kNoName);
-        return slots;
-    }
     XmlTree* m_tree;
     bool m_valueReplaced = false;  // the attribute value read last is not read as it stands
     bool m_childClosed = false;      // a child element of the root has just ended

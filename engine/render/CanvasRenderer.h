@@ -26,10 +26,10 @@ class Presenter;
 // Image::Prepare are prepared the same way at their image's place.
 //
 // Once the screen has stood unchanged for kStillBeforeNextScreens after a scene load (or a new
-// drawing size), it stages
-// the screens of scenes not loaded yet (see NextScreens) and asks for their pictures last of
-// all, into the disk cache only: time the player spends looking at this screen goes into the
-// next one's pictures, and neither this screen's frames nor its memory pay for them.
+// drawing size), it stages the screens of scenes not loaded yet (see NextScreens) and asks for
+// their pictures last of all, into the disk cache only: time the player spends looking at this
+// screen goes into the next one's pictures, and neither this screen's frames nor its memory pay
+// for them.
 class CanvasRenderer final : public FrameSystem {
 public:
     // The presenter must outlive the renderer.

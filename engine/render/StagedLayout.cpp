@@ -38,8 +38,7 @@ StagedLayout::~StagedLayout() {
 }
 
 std::vector<GameObject*> StagedLayout::Place(const Document& document, Transform* parent) {
-    const Document::KindFilter only = PlacesOrDrawsPictures;
-    return document.Instantiate(parent ? parent : &m_top->transform(), nullptr, &only);
+    return document.Instantiate(parent ? parent : &m_top->transform(), nullptr, PlacesOrDrawsPictures);
 }
 
 std::vector<DrawCommand> StagedLayout::Pictures() {

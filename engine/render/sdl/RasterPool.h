@@ -25,8 +25,8 @@ class Texture;
 // on the main thread. Whoever draws asks with Take: a finished raster is handed over, a queued
 // one is taken out of the queue and made at once on the caller's thread, and only one a worker
 // is making already is waited for. Only a picture the frame being drawn waits for is drawn in
-// bands on several threads at once (see ImageDecoder); the others are drawn in one piece, as a
-// band and the whole it is stitched into would hold the picture twice.
+// bands on several threads at once (see ImageDecoder); the others are drawn in one piece, as the
+// bands and the whole they go into hold the picture twice for a moment.
 //
 // With a disk cache, a finished raster is kept on disk only, not in memory: reading it back costs
 // about what handing over pixels in memory does (a copy of them), and pictures prepared for
@@ -35,9 +35,9 @@ class Texture;
 // the write.
 //
 // Pictures of a scene not loaded yet (PrepareFor::AnotherScene) are made only into the disk
-// cache, one at a time, and only while no other job waits:
-// they use the time a screen stands idle, so that the scene's first showing reads them from
-// disk, and neither the frame being drawn nor the memory of the screen shown pays for them.
+// cache, one at a time, and only while no other job waits: they use the time a screen stands
+// idle, so that the scene's first showing reads them from disk, and neither the frame being drawn
+// nor the memory of the screen shown pays for them.
 // Such a job outlives the asset's other holders (the laid-out copy it was seen in goes at once),
 // and is forgotten once its raster is on disk; without a disk cache none is taken.
 //
@@ -82,8 +82,8 @@ public:
     // rasters).
     void Drain();
     // Forgets finished rasters whose asset nobody else holds any more, and queued jobs for them
-    // (but those for another scene); then, while the finished rasters in memory nobody took hold more than kMaxReadyBytes, the
-    // oldest.
+    // (but those for another scene); then, while the finished rasters in memory nobody took hold
+    // more than kMaxReadyBytes, the oldest.
     void DropUnclaimed();
     static constexpr std::size_t kMaxReadyBytes = 16u << 20;
     std::size_t jobCount() const;
