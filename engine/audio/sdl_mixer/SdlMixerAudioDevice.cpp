@@ -154,25 +154,23 @@ int SdlMixerAudioDevice::FreeChannel() {
 void SdlMixerAudioDevice::PrepareClip(const std::shared_ptr<const AudioClip>& clip) {
     DropReleasedChunks();
     if (m_chunks.contains(clip.get())) return;
-    if (Mix_Chunk* chunk = ChunkInPlace(*clip)) {
-        m_chunks.emplace(clip.get(), CachedChunk{clip, chunk});
-        return;
-    }
-    m_decoder->Submit(clip);
+    if (!ChunkInPlace(clip)) m_decoder->Submit(clip);
 }
 
 // A clip whose samples are already in the mixer's form is played from its own bytes: nothing
 // to decode, and no second copy of the sound. A voice holds its clip while it plays, and the
 // chunk goes when the clip does, so the bytes outlive every use of them.
-Mix_Chunk* SdlMixerAudioDevice::ChunkInPlace(const AudioClip& clip) {
-    const std::optional<AudioHeader::Pcm>& pcm = clip.pcm();
-    if (!pcm || pcm->bitsPerSample != 16 || !m_samplesAsWav16 || clip.frequency() != m_format.frequency ||
-        clip.channels() != m_format.channels || pcm->size == 0 || pcm->size > UINT32_MAX)
+Mix_Chunk* SdlMixerAudioDevice::ChunkInPlace(const std::shared_ptr<const AudioClip>& clip) {
+    const std::optional<AudioHeader::Pcm>& pcm = clip->pcm();
+    if (!pcm || pcm->bitsPerSample != 16 || !m_samplesAsWav16 || clip->frequency() != m_format.frequency ||
+        clip->channels() != m_format.channels || pcm->size == 0 || pcm->size > UINT32_MAX)
         return nullptr;
     // The mixer only reads a chunk's samples.
-    auto* samples = const_cast<Uint8*>(clip.bytes().data() + pcm->offset);
+    auto* samples = const_cast<Uint8*>(clip->bytes().data() + pcm->offset);
     Mix_Chunk* chunk = m_mix.Mix_QuickLoad_RAW(samples, static_cast<Uint32>(pcm->size));
-    if (chunk) ++m_playedInPlace;
+    if (!chunk) return nullptr;
+    ++m_playedInPlace;
+    m_chunks.emplace(clip.get(), CachedChunk{clip, chunk});
     return chunk;
 }
 
@@ -199,10 +197,7 @@ Mix_Chunk* SdlMixerAudioDevice::ChunkFor(const std::shared_ptr<const AudioClip>&
     DropReleasedChunks();
     auto it = m_chunks.find(clip.get());
     if (it != m_chunks.end()) return it->second.chunk;
-    if (Mix_Chunk* chunk = ChunkInPlace(*clip)) {
-        m_chunks.emplace(clip.get(), CachedChunk{clip, chunk});
-        return chunk;
-    }
+    if (Mix_Chunk* chunk = ChunkInPlace(clip)) return chunk;
 
     std::optional<ChunkDecoder::Decoded> taken = m_decoder->Take(*clip);
     ChunkDecoder::Decoded decoded = taken ? std::move(*taken) : ChunkDecoder::Decode(*clip);

@@ -52,7 +52,8 @@ public:
     // not ready (never prepared, or still queued).
     int decodedAhead() const { return m_decodedAhead; }
     int decodedOnStart() const { return m_decodedOnStart; }
-    // Clips played from their own bytes, their samples being in the mixer's form already.
+    // Clips made ready to play from their own bytes, their samples being in the mixer's form
+    // already.
     int playedInPlace() const { return m_playedInPlace; }
     // Waits until every prepared clip is decoded (tests use it to start only ready clips).
     void FinishPreparing();
@@ -76,8 +77,9 @@ private:
 
     SdlMixerAudioDevice();
     Mix_Chunk* ChunkFor(const std::shared_ptr<const AudioClip>& clip);
-    // None when the clip's samples are not in the mixer's form as they are.
-    Mix_Chunk* ChunkInPlace(const AudioClip& clip);
+    // The clip's chunk over its own bytes, kept with the others; none when its samples are not in
+    // the mixer's form as they are.
+    Mix_Chunk* ChunkInPlace(const std::shared_ptr<const AudioClip>& clip);
     // Keeps what the worker finished; what it could not decode is tried again, and reported,
     // when the clip is started.
     void AdoptFinished();

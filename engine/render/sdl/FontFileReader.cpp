@@ -66,9 +66,11 @@ FontFileReader::FontFileReader(std::string path) : m_path(std::move(path)) {
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (m_fd < 0) throw std::runtime_error("cannot open the font \"" + m_path + "\": " + std::strerror(errno));
     struct stat info {};
-    if (::fstat(m_fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const bool known = ::fstat(m_fd, &info) == 0;
+    if (!known || !S_ISREG(info.st_mode)) {
+        const std::string why = known ? "it is not a file" : std::strerror(errno);
         ::close(m_fd);
-        throw std::runtime_error("cannot read the font \"" + m_path + "\": it is not a file");
+        throw std::runtime_error("cannot read the font \"" + m_path + "\": " + why);
     }
     m_size = static_cast<std::uint64_t>(info.st_size);
     m_blocks.reserve(kBlocks);

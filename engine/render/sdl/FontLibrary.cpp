@@ -49,17 +49,13 @@ FontFace& FontLibrary::Face(int pixelSize, TextRun::Style style) {
 }
 
 void FontLibrary::Open(int pixelSize) {
-    const auto failed = [&] { return "cannot open the font \"" + m_file.path + "\" at " + std::to_string(pixelSize) + " px"; };
-    try {
-        if (!m_reader) m_reader = std::make_unique<FontFileReader>(m_file.path);
-    } catch (const std::exception& e) {
-        throw std::runtime_error(failed() + ": " + e.what());
-    }
+    // The reader's own errors name the file and what is wrong with it.
+    if (!m_reader) m_reader = std::make_unique<FontFileReader>(m_file.path);
     SDL_RWops* stream = m_reader->OpenStream();
     // At SDL_ttf's 72 dpi a point is a pixel, so the size is the em height in pixels. The font
     // closes the stream, also when it fails to open.
     m_font = stream ? TTF_OpenFontIndexRW(stream, 1, pixelSize, m_file.faceIndex) : nullptr;
-    if (!m_font) throw SdlError(failed());
+    if (!m_font) throw SdlError("cannot open the font \"" + m_file.path + "\" at " + std::to_string(pixelSize) + " px");
     m_pixelSize = pixelSize;
     m_style = TextRun::Style::Normal;
 }

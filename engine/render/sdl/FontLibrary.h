@@ -37,9 +37,6 @@ public:
     // another face is used. Throws std::runtime_error naming the file when it cannot be.
     _TTF_Font* Select(int pixelSize, TextRun::Style style);
 
-    // The font file's reader, once the font is open.
-    const FontFileReader* reader() const { return m_reader.get(); }
-
 private:
     void Open(int pixelSize);
 
