@@ -3,13 +3,26 @@
 # build-sanitize/ with --sanitize (Debug, with clang, under AddressSanitizer and UBSan). Both
 # treat warnings as errors, so a warning only one compiler or optimisation level gives is caught
 # here rather than in a user's build. Prints the build folder on its last line.
+#   build.sh [--sanitize] [--quiet] [TARGET...]
+# TARGETs build only those targets and what they link (everything without any). --quiet keeps
+# the compiler's output to itself unless the build fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-bash "$root/tools/setup.sh"
 
 dir="$root/build"
 flags=(-DVESK_WERROR=ON)
-if [ "${1:-}" = "--sanitize" ]; then
+sanitize=0 quiet=0 targets=()
+for a in "$@"; do
+  case "$a" in
+    --sanitize) sanitize=1 ;;
+    --quiet) quiet=1 ;;
+    -*) echo "build.sh: unknown option $a" >&2; exit 2 ;;
+    *) targets+=(--target "$a") ;;
+  esac
+done
+
+bash "$root/tools/setup.sh"
+if [ "$sanitize" = 1 ]; then
   dir="$root/build-sanitize"
   flags+=(-DCMAKE_CXX_COMPILER=clang++ -DVESK_SANITIZE=ON -DVESK_BENCH=OFF -DCMAKE_BUILD_TYPE=Debug)
 else
@@ -26,5 +39,15 @@ if [ -f "$dir/CMakeCache.txt" ]; then
   if [ "$(readlink -f "$want")" != "$(readlink -f "$have")" ]; then rm -rf "$dir/CMakeCache.txt" "$dir/CMakeFiles"; fi
 fi
 cmake -S "$root" -B "$dir" "${flags[@]}" >/dev/null
-cmake --build "$dir" -j "$jobs" >&2
+if [ "$quiet" = 1 ]; then
+  mkdir -p "$dir"
+  log="$dir/build.log"
+  if ! cmake --build "$dir" -j "$jobs" "${targets[@]}" >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "build.sh: the build failed; its whole output is above and in $log" >&2
+    exit 1
+  fi
+else
+  cmake --build "$dir" -j "$jobs" "${targets[@]}" >&2
+fi
 echo "$dir"

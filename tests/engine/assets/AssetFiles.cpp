@@ -12,7 +12,14 @@
 namespace assets_test {
 namespace {
 
-void Put(Bytes& b, std::string_view text) { b.insert(b.end(), text.begin(), text.end()); }
+// Byte by byte: GCC 12, inlining a range insert into a vector it has just seen allocated,
+// warns of overflows that cannot happen.
+void Put(Bytes& b, std::string_view text) {
+    for (const char c : text) b.push_back(static_cast<unsigned char>(c));
+}
+void Put(Bytes& b, std::initializer_list<unsigned char> bytes) {
+    for (const unsigned char c : bytes) b.push_back(c);
+}
 
 void PutBig32(Bytes& b, std::uint32_t v) {
     for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<unsigned char>(v >> shift));
@@ -51,7 +58,7 @@ Bytes Png(int width, int height) {
     Put(b, "IHDR");
     PutBig32(b, static_cast<std::uint32_t>(width));
     PutBig32(b, static_cast<std::uint32_t>(height));
-    b.insert(b.end(), {8, 6, 0, 0, 0});
+    Put(b, {8, 6, 0, 0, 0});
     PutBig32(b, 0);  // CRC, which the store does not check
     return b;
 }
@@ -59,17 +66,17 @@ Bytes Png(int width, int height) {
 Bytes Jpeg(int width, int height) {
     Bytes b{0xff, 0xd8};
     // An APP0 segment the reader must skip, then a fill byte before the frame marker.
-    b.insert(b.end(), {0xff, 0xe0});
+    Put(b, {0xff, 0xe0});
     PutBig16(b, 16);
     Put(b, std::string_view("JFIF\0\1\1\0\0\1\0\1\0\0", 14));
-    b.insert(b.end(), {0xff, 0xff, 0xc0});
+    Put(b, {0xff, 0xff, 0xc0});
     PutBig16(b, 17);
     b.push_back(8);
     PutBig16(b, static_cast<std::uint32_t>(height));
     PutBig16(b, static_cast<std::uint32_t>(width));
     b.push_back(3);
-    for (unsigned char c = 1; c <= 3; ++c) b.insert(b.end(), {c, 0x11, 0});
-    b.insert(b.end(), {0xff, 0xd9});
+    for (unsigned char c = 1; c <= 3; ++c) Put(b, {c, 0x11, 0});
+    Put(b, {0xff, 0xd9});
     return b;
 }
 
