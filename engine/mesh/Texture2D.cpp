@@ -8,7 +8,7 @@
 
 #include "engine/assets/ResourcesStore.h"
 #include "engine/assets/Texture.h"
-#include "engine/render/sdl/ImageDecoder.h"
+#include "engine/image/ImageDecoder.h"
 
 namespace engine {
 namespace {

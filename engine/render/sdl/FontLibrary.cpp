@@ -6,7 +6,7 @@
 #include <string>
 
 #include "engine/render/sdl/FontFace.h"
-#include "engine/render/sdl/SdlError.h"
+#include "engine/sdl/SdlError.h"
 
 namespace engine {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/mesh/Texture2D.h"
-#include "engine/render/sdl/SdlError.h"
+#include "engine/sdl/SdlError.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/core/Color.h"
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace engine {
 

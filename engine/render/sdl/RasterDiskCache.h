@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace engine {
 

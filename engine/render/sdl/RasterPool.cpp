@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/assets/Texture.h"
-#include "engine/render/sdl/ImageDecoder.h"
+#include "engine/image/ImageDecoder.h"
 #include "engine/render/sdl/RasterDiskCache.h"
 
 namespace engine {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "engine/render/Presenter.h"
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace engine {
 

@@ -13,8 +13,8 @@
 #include "engine/assets/Texture.h"
 #include "engine/render/sdl/FontLibrary.h"
 #include "engine/render/sdl/FontTextMeasurer.h"
-#include "engine/render/sdl/SdlError.h"
 #include "engine/render/sdl/Window.h"
+#include "engine/sdl/SdlError.h"
 
 namespace engine {
 namespace {

@@ -3,12 +3,12 @@
 #include <vector>
 
 #include "engine/render/Presenter.h"
+#include "engine/render/sdl/PixelTextureCache.h"
 #include "engine/render/sdl/RasterDiskCache.h"
 #include "engine/render/sdl/RasterPool.h"
-#include "engine/render/sdl/PixelTextureCache.h"
-#include "engine/render/sdl/SdlHandles.h"
 #include "engine/render/sdl/TextCache.h"
 #include "engine/render/sdl/TextureCache.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace engine {
 

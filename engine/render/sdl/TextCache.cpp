@@ -9,8 +9,8 @@
 #include "engine/core/Log.h"
 #include "engine/render/sdl/FontFace.h"
 #include "engine/render/sdl/FontLibrary.h"
-#include "engine/render/sdl/SdlError.h"
 #include "engine/render/sdl/TextRasterizer.h"
+#include "engine/sdl/SdlError.h"
 
 namespace engine {
 namespace {

@@ -5,7 +5,7 @@
 
 #include "engine/render/TextLayout.h"
 #include "engine/render/TextRun.h"
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace engine {
 

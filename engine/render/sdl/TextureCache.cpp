@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/sdl/RasterDiskCache.h"
 #include "engine/render/sdl/RasterPool.h"
-#include "engine/render/sdl/SdlError.h"
+#include "engine/sdl/SdlError.h"
 
 namespace engine {
 namespace {

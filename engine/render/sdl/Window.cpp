@@ -7,7 +7,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
-#include "engine/render/sdl/SdlError.h"
+#include "engine/sdl/SdlError.h"
 
 namespace engine {
 namespace {

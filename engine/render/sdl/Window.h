@@ -5,7 +5,7 @@
 
 #include <glm/vec2.hpp>
 
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace engine {
 

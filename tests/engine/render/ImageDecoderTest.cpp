@@ -8,10 +8,10 @@
 #include <vector>
 #include <string>
 
-#include "RenderImages.h"
-#include "engine/render/sdl/ImageDecoder.h"
+#include "engine/image/ImageDecoder.h"
 #include "engine/render/sdl/SdlPresenter.h"
 #include "engine/render/sdl/TextureCache.h"
+#include "RenderImages.h"
 
 namespace {
 

@@ -12,19 +12,19 @@
 #include <thread>
 #include <vector>
 
-#include "RenderImages.h"
 #include "engine/assets/Sprite.h"
 #include "engine/core/GameObject.h"
+#include "engine/image/ImageDecoder.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/TempFolder.h"
 #include "engine/render/CanvasRenderer.h"
-#include "engine/render/sdl/ImageDecoder.h"
 #include "engine/render/sdl/RasterDiskCache.h"
 #include "engine/render/sdl/RasterPool.h"
 #include "engine/render/sdl/SdlPresenter.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "RenderImages.h"
 #include "support/EngineFixture.h"
 
 namespace {

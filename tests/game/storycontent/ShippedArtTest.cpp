@@ -18,7 +18,7 @@
 
 #include "engine/assets/ResourcesStore.h"
 #include "engine/assets/Sprite.h"
-#include "engine/render/sdl/ImageDecoder.h"
+#include "engine/image/ImageDecoder.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/render/sdl/SdlHandles.h"
+#include "engine/sdl/SdlHandles.h"
 
 namespace engine {
 
@@ -8,6 +8,8 @@ class Texture;
 // Turns a texture asset's file bytes into ARGB8888 pixels, at the image's own size or at any
 // other: a vector image is rasterised at that size (stretched, if the proportions differ, as it
 // would be when drawn), a bitmap is resampled to it once, so drawing it is a plain copy.
+// Textures with readable pixels and every drawing backend decode through this one, so it sits
+// below them all; SDL_image does the decoding on each platform.
 class ImageDecoder {
 public:
     // Zero for both means the image's own size. Throws std::runtime_error naming the file when

@@ -1,4 +1,4 @@
-#include "engine/render/sdl/ImageDecoder.h"
+#include "engine/image/ImageDecoder.h"
 
 #include <SDL_image.h>
 
@@ -16,7 +16,7 @@
 #include <pugixml.hpp>
 
 #include "engine/assets/Texture.h"
-#include "engine/render/sdl/SdlError.h"
+#include "engine/sdl/SdlError.h"
 
 namespace engine {
 namespace {

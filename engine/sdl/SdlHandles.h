@@ -5,7 +5,7 @@
 
 namespace engine {
 
-// Owning handles for SDL's objects.
+// Owning handles for SDL's objects, shared by the image decoder and the SDL backends.
 struct SdlDeleter {
     void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
     void operator()(SDL_Texture* t) const { SDL_DestroyTexture(t); }

@@ -1,4 +1,4 @@
-#include "engine/render/sdl/SdlError.h"
+#include "engine/sdl/SdlError.h"
 
 #include <SDL.h>
 
