@@ -20,7 +20,7 @@
 #include "engine/render/3d/Light.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/sdl/SdlPresenter.h"
-#include "engine/ui/Camera.h"
+#include "engine/view/Camera.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "engine/render/GraphicCommands.h"
 #include "engine/render/NextScreens.h"
 #include "engine/render/Presenter.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UIDrawList.h"
+#include "engine/view/Camera.h"
 
 namespace engine {
 

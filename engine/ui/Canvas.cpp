@@ -7,8 +7,8 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/view/Camera.h"
 
 namespace engine {
 

@@ -6,7 +6,6 @@
 #include "engine/ui/AudioListener.h"
 #include "engine/ui/BackKey.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/ContentSizeFitter.h"
@@ -16,9 +15,10 @@
 #include "engine/ui/RectMask2D.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
-#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Text.h"
+#include "engine/view/Camera.h"
 
 namespace engine {
 namespace {

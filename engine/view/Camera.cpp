@@ -1,4 +1,4 @@
-#include "engine/ui/Camera.h"
+#include "engine/view/Camera.h"
 
 #include <cmath>
 #include <stdexcept>

@@ -10,6 +10,9 @@ namespace engine {
 // colour; camera canvases draw through their worldCamera; and every live camera draws the 3-D
 // world (the live mesh renderers) under the UI, in rising depth.
 //
+// Both the UI (canvases draw through a camera) and the 3-D view (which draws the world through
+// every camera) use it, so it sits below both of them.
+//
 // The camera looks along its object's +z with +y up (the engine is left-handed). View space
 // is the camera's own: x right, y up, z the distance ahead.
 class Camera : public Component {

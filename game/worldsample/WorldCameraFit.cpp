@@ -7,7 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
-#include "engine/ui/Camera.h"
+#include "engine/view/Camera.h"
 
 namespace {
 constexpr float kDesignAspect = 16.0f / 9.0f;

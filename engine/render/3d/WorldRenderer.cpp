@@ -8,7 +8,7 @@
 #include "engine/mesh/Texture2D.h"
 #include "engine/render/3d/Light.h"
 #include "engine/render/3d/ViewTriangles.h"
-#include "engine/ui/Camera.h"
+#include "engine/view/Camera.h"
 
 namespace engine {
 namespace {

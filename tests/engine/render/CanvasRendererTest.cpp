@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "RenderImages.h"
 #include "engine/assets/Sprite.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
@@ -14,7 +13,6 @@
 #include "engine/render/sdl/FontFace.h"
 #include "engine/render/sdl/FontLibrary.h"
 #include "engine/render/sdl/SdlPresenter.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
@@ -22,6 +20,8 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMeasurer.h"
+#include "engine/view/Camera.h"
+#include "RenderImages.h"
 #include "support/EngineFixture.h"
 
 namespace {

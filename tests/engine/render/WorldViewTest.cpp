@@ -6,7 +6,6 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "RenderImages.h"
 #include "engine/assets/Template.h"
 #include "engine/mesh/MeshFilter.h"
 #include "engine/mesh/MeshKinds.h"
@@ -16,8 +15,9 @@
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/null/NullPresenter.h"
 #include "engine/render/sdl/SdlPresenter.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/UIKinds.h"
+#include "engine/view/Camera.h"
+#include "RenderImages.h"
 #include "support/EngineFixture.h"
 
 using namespace engine;

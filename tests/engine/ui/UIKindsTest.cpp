@@ -1,8 +1,8 @@
 #include "UIFixture.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/AudioListener.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/Scrollbar.h"
+#include "engine/view/Camera.h"
 
 namespace {
 

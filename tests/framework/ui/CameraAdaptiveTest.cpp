@@ -7,8 +7,8 @@
 #include "engine/core/GameObject.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/UIKinds.h"
+#include "engine/view/Camera.h"
 #include "framework/FrameworkFixture.h"
 #include "framework/ui/CameraAdaptive.h"
 

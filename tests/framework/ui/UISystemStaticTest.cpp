@@ -11,14 +11,14 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/AudioListener.h"
 #include "engine/ui/Button.h"
-#include "engine/ui/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/RectTransform.h"
-#include "framework/UIFixture.h"
+#include "engine/view/Camera.h"
 #include "framework/core/GameManager.h"
 #include "framework/ui/Helper.h"
 #include "framework/ui/UISystemStatic.h"
+#include "framework/UIFixture.h"
 
 using engine::GameObject;
 using framework_test::RecordingPanel;
