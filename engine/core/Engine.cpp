@@ -8,10 +8,9 @@
 #include "engine/core/Component.h"
 #include "engine/core/ErrorBoundary.h"
 #include "engine/core/GameObject.h"
+#include "engine/core/HostInbox.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/platform/HostBridge.h"
-#include "engine/platform/HostMessages.h"
 
 namespace engine {
 namespace {
@@ -110,7 +109,7 @@ Engine::Engine()
     if (g_current) throw std::logic_error("an engine is already running");
     g_current = this;
     AsyncOperation::DropAll();
-    HostMessages::TakeAll();
+    if (HostInbox* inbox = HostInbox::Current()) inbox->TakeAll();
 }
 
 Engine::~Engine() {
@@ -180,13 +179,15 @@ double Engine::IdleFor() const {
     };
     if (calls(*m_update) || calls(*m_late) || calls(*m_fixed)) return 0.0;
     if (!m_startQueue.empty() || !m_frameWaits.empty() || !m_pollWaits.empty() || !m_destroyQueue.empty() ||
-        !m_pendingLoads.empty() || AsyncOperation::AnyTracked() || HostMessages::AnyWaiting())
+        !m_pendingLoads.empty() || AsyncOperation::AnyTracked())
         return 0.0;
+    const HostInbox* inbox = HostInbox::Current();
+    if (inbox && inbox->AnyWaiting()) return 0.0;
     constexpr double kNever = std::numeric_limits<double>::infinity();
     const auto inGameTime = [&](double until) {
         return m_clock.timeScale > 0 ? (until - m_clock.time) / m_clock.timeScale : kNever;
     };
-    double idle = Host::Current().NextDue() - m_clock.unscaledTime;
+    double idle = inbox ? inbox->NextDue() - m_clock.unscaledTime : kNever;
     if (!m_gameTimeWaits.empty()) idle = std::min(idle, inGameTime(m_gameTimeWaits.top().until));
     if (!m_unscaledWaits.empty()) idle = std::min(idle, m_unscaledWaits.top().until - m_clock.unscaledTime);
     if (!m_invokes.empty()) idle = std::min(idle, inGameTime(m_invokes.front().due));
@@ -194,8 +195,10 @@ double Engine::IdleFor() const {
 }
 
 void Engine::DeliverHostMessages() {
-    Guard("host", [&] { Host::Current().Tick(m_clock.unscaledTime); });
-    for (const HostMessage& m : HostMessages::TakeAll()) DeliverMessage(m.objectName, m.methodName, m.argument);
+    HostInbox* inbox = HostInbox::Current();
+    if (!inbox) return;
+    Guard("host", [&] { inbox->Tick(m_clock.unscaledTime); });
+    for (const HostMessage& m : inbox->TakeAll()) DeliverMessage(m.objectName, m.methodName, m.argument);
 }
 
 void Engine::DeliverMessage(const std::string& objectName, const std::string& method, const std::string& arg) {

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/platform/HostMessages.h"
 #include "engine/platform/NoHost.h"
 #include "engine/platform/RecordingHost.h"
 #include "engine/platform/SimulatedHost.h"
@@ -23,6 +24,7 @@ HostBridge& Host::Current() { return *CurrentBridge(); }
 
 void Host::Set(std::unique_ptr<HostBridge> bridge) {
     CurrentBridge() = bridge ? std::move(bridge) : std::make_unique<NoHost>();
+    HostMessages::Connect();
 }
 
 std::unique_ptr<HostBridge> MakeHost(std::string_view name) {

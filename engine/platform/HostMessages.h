@@ -1,17 +1,9 @@
 #pragma once
-#include <string>
 #include <vector>
 
-namespace engine {
+#include "engine/core/HostInbox.h"
 
-// A message from the host activity to a scene object: call `methodName` with `argument` on
-// the active object named `objectName`.
-struct HostMessage {
-    std::string objectName;
-    std::string methodName;
-    std::string argument;
-    bool operator==(const HostMessage&) const = default;
-};
+namespace engine {
 
 // Messages wait here until the engine takes them at the start of the next frame and hands
 // them to their objects. Main thread only: the stand-in hosts post from their Tick.
@@ -21,6 +13,9 @@ public:
     // Every waiting message, oldest first; the queue is empty afterwards.
     static std::vector<HostMessage> TakeAll();
     static bool AnyWaiting();
+    // Has the frame loop take its messages from here and tick the current host (see
+    // HostInbox). Posting and setting a host do it, so nothing else needs to.
+    static void Connect();
 };
 
 }  // namespace engine
