@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "engine/platform/Utf8Path.h"
+
 namespace engine {
 
 bool ResourcePath::IsValidSegment(std::string_view segment) {
@@ -23,18 +25,9 @@ bool ResourcePath::IsValid(std::string_view path) {
 
 bool ResourcePath::IsValidFolder(std::string_view folder) { return folder.empty() || IsValid(folder); }
 
-std::filesystem::path ResourcePath::ToFileSystem(std::string_view utf8) {
-    std::u8string text(utf8.size(), u8'\0');
-    std::transform(utf8.begin(), utf8.end(), text.begin(), [](char c) { return static_cast<char8_t>(c); });
-    return std::filesystem::path(text);
-}
+std::filesystem::path ResourcePath::ToFileSystem(std::string_view utf8) { return Utf8ToPath(utf8); }
 
-std::string ResourcePath::FromFileSystem(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    std::string out(text.size(), '\0');
-    std::transform(text.begin(), text.end(), out.begin(), [](char8_t c) { return static_cast<char>(c); });
-    return out;
-}
+std::string ResourcePath::FromFileSystem(const std::filesystem::path& path) { return PathToUtf8(path); }
 
 bool ResourcePath::IsInside(const std::filesystem::path& file, const std::filesystem::path& folder) {
     auto f = file.begin();

@@ -16,7 +16,7 @@ public:
     // One segment of a path (a file stem or a folder name).
     static bool IsValidSegment(std::string_view segment);
 
-    // UTF-8 text to a file-system path and back, whatever the narrow encoding of the system.
+    // UTF-8 text to a file-system path and back (Utf8ToPath and PathToUtf8, for the store's callers).
     static std::filesystem::path ToFileSystem(std::string_view utf8);
     static std::string FromFileSystem(const std::filesystem::path& path);
 

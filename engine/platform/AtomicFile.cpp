@@ -10,7 +10,7 @@
 #include <optional>
 #include <system_error>
 
-#include "engine/assets/ResourcePath.h"
+#include "engine/platform/Utf8Path.h"
 
 namespace engine {
 
@@ -40,7 +40,7 @@ public:
 };
 
 fs::path Target(const std::string& path) {
-    fs::path target = ResourcePath::ToFileSystem(path);
+    fs::path target = Utf8ToPath(path);
     std::error_code ec;
     if (!fs::is_symlink(target, ec)) return target;
     const fs::path resolved = fs::weakly_canonical(target, ec);
@@ -87,7 +87,7 @@ void WriteInPlace(const std::string& path, const fs::path& target, std::string_v
 
 std::optional<std::string> AtomicFile::NotARegularFile(const std::string& path) {
     struct stat st {};
-    if (::stat(ResourcePath::ToFileSystem(path).c_str(), &st) != 0) return std::nullopt;
+    if (::stat(Utf8ToPath(path).c_str(), &st) != 0) return std::nullopt;
     return Kind(st);
 }
 
