@@ -1,12 +1,14 @@
 #include "game/story/SceneNodeMgr.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
+#include "engine/assets/ResourcesStore.h"
+#include "engine/assets/TextAsset.h"
 #include "framework/assets/TextSystem.h"
-#include "game/story/StoryCoverage.h"
-#include "game/story/StoryReloader.h"
 #include "game/story/PATH.h"
 
 std::mutex SceneNodeMgr::m_lock;
@@ -24,13 +26,32 @@ SceneNodeMgr* SceneNodeMgr::Instance() {
 }
 
 void SceneNodeMgr::InitData() {
-    StoryReloader::WatchStory();
+    if (onInitData) onInitData();
     if (!m_sceneNodeFile) {
         m_sceneNodeFile = Vesk::Basic::TextSystem::ReadFromResourcesPath<SceneNodeFile>(PATH::PATH_FILE_SCENENODE);
         if (!m_sceneNodeFile) throw std::runtime_error("InitData() is error!");
-        m_storyTag = StoryCoverage::TagOfStoryFile();
+        m_storyTag = TagOfStoryFile();
     }
     if (m_sceneNodeFile->SceneNodeList.empty()) throw std::runtime_error("InitData() is error!");
+}
+
+std::string SceneNodeMgr::Tag(std::string_view storyBytes) {
+    // FNV-1a: stable across builds and machines, which is all a name for the bytes needs.
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char c : storyBytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    }
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string("story ") + hex;
+}
+
+std::string SceneNodeMgr::TagOfStoryFile() {
+    const std::string_view file = PATH::PATH_FILE_SCENENODE;
+    const auto text = engine::ResourcesStore::Instance().Load<engine::TextAsset>(file.substr(0, file.find('.')));
+    if (!text) return "";
+    return Tag({reinterpret_cast<const char*>(text->bytes().data()), text->bytes().size()});
 }
 
 const SceneNode* SceneNodeMgr::GetSceneNode(int index, int mainCharacterNumber) const {

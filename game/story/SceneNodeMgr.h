@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "game/story/SceneNode.h"
 #include "game/story/SceneNodeFile.h"
@@ -32,8 +33,16 @@ public:
     // when there is none (and when InitData has not read a story).
     const SceneNode* GetSceneNode(int index, int mainCharacterNumber) const;
 
-    // Names the story as read (see StoryCoverage::Tag); "" before it is read.
+    // Names the story as read (see Tag); "" before it is read.
     const std::string& StoryTag() const { return m_storyTag; }
+    // "story " and a hash of the story file's bytes, so that facts about a story never count
+    // for another one (a test overlay's, an older version of it).
+    static std::string Tag(std::string_view storyBytes);
+    // The tag of the story file as the resources store holds it now.
+    static std::string TagOfStoryFile();
+    // Called at the start of every InitData; the live reload starts watching the story file
+    // there. Nothing is called until it sets itself.
+    static inline void (*onInitData)() = nullptr;
 
     // The first node of `story` keyed (index, mainCharacterNumber), or none.
     static const SceneNode* Find(const SceneNodeFile& story, int index, int mainCharacterNumber);

@@ -26,7 +26,6 @@
 #include "game/story/SceneNodeMgr.h"
 #include "game/story/SceneStartNode.h"
 #include "game/story/SceneTimeNode.h"
-#include "game/story/StoryCoverage.h"
 #include "game/story/StoryRules.h"
 #include "game/story/Utf16Typing.h"
 
@@ -168,7 +167,7 @@ void SceneUIPanel::SetSceneNodeData(const SceneNode* sceneNode) {
     StopSequence();
     CurSceneNode = sceneNode;
     LinkedList.push_back(sceneNode);
-    StoryCoverage::Opened(*sceneNode);
+    if (onNodeOpened) onNodeOpened(*sceneNode);
     PrepareNext(*sceneNode);
 
     if (const auto* start = dynamic_cast<const SceneStartNode*>(sceneNode)) {
@@ -289,13 +288,13 @@ void SceneUIPanel::ShowStartView(const SceneStartNode& node) {
     // Keys, not the node: a story read again (--watch) replaces the nodes.
     const int index = node.Index, line = node.MainCharacterNumber;
     Wire(start, "Button2", [index, line, freeIndex, freeLine](SceneUIPanel& p) {
-        StoryCoverage::Took(index, line, 2, ChoiceWay::Normal);
+        if (onChoiceTaken) onChoiceTaken(index, line, 2, ChoiceWay::Normal);
         p.OpenNode(freeIndex, freeLine);
     });
     // The offer stays shown until the next start view hides it.
     Wire(start, "Image-Ad/Button-Ok", [index, line, paidIndex, paidLine](SceneUIPanel& p) {
         MyAction<> success(p.Action([index, line, paidIndex, paidLine](SceneUIPanel& q) {
-            StoryCoverage::Took(index, line, 1, ChoiceWay::Normal);
+            if (onChoiceTaken) onChoiceTaken(index, line, 1, ChoiceWay::Normal);
             q.OpenNode(paidIndex, paidLine);
         }));
         RequireAdEmpty("Image-Ad/Button-Ok").ShowRewardPanel("", std::move(success), nullptr);
@@ -433,7 +432,7 @@ bool SceneUIPanel::WireChoice(const SceneCharacterNode& node, const StoryRules::
     button->onClick().AddListener(Action([index, k, choice, music, line, byHistory](SceneUIPanel& p) {
         AudioSystem2D::PlayShot(music);
         const StoryRules::Target target = StoryRules::Take(*choice, byHistory);
-        StoryCoverage::Took(index, line, k + 1, target.way);
+        if (onChoiceTaken) onChoiceTaken(index, line, k + 1, target.way);
         p.OpenNode(target.index, line);
     }));
     return true;

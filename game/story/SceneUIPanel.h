@@ -55,6 +55,11 @@ public:
 
     // The panel of the story scene while it lives.
     static SceneUIPanel* Live();
+    // Whatever follows the play (the story's coverage record) hears here of each node opened
+    // and each choice taken (`choice` from 1, the start node's characters its choices 1 and
+    // 2); nothing does until it sets itself.
+    static inline void (*onNodeOpened)(const SceneNode& node) = nullptr;
+    static inline void (*onChoiceTaken)(int index, int line, std::size_t choice, ChoiceWay way) = nullptr;
     // Looks up ahead the clips the node's view plays (its music, the typing sound, its choices'
     // sounds), so the click that opens it or takes a choice reads and decodes none of them.
     static void PrepareSoundsOf(const SceneNode& node);

@@ -1,33 +1,11 @@
 #include "game/story/StoryCoverage.h"
 
-#include <cstdint>
-#include <cstdio>
-
-#include "engine/assets/ResourcesStore.h"
-#include "engine/assets/TextAsset.h"
 #include "engine/core/Coverage.h"
 #include "game/story/SceneNode.h"
-#include "game/story/PATH.h"
 #include "game/story/SceneNodeMgr.h"
+#include "game/story/SceneUIPanel.h"
 
-std::string StoryCoverage::Tag(std::string_view storyBytes) {
-    // FNV-1a: stable across builds and machines, which is all a name for the bytes needs.
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : storyBytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    char hex[17];
-    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
-    return std::string("story ") + hex;
-}
-
-std::string StoryCoverage::TagOfStoryFile() {
-    const std::string_view file = PATH::PATH_FILE_SCENENODE;
-    const auto text = engine::ResourcesStore::Instance().Load<engine::TextAsset>(file.substr(0, file.find('.')));
-    if (!text) return "";
-    return Tag({reinterpret_cast<const char*>(text->bytes().data()), text->bytes().size()});
-}
+std::string StoryCoverage::Tag(std::string_view storyBytes) { return SceneNodeMgr::Tag(storyBytes); }
 
 std::string StoryCoverage::NodeFact(const std::string& tag, int index, int line) {
     return tag + " node " + std::to_string(index) + " " + std::to_string(line);
@@ -45,6 +23,11 @@ const char* StoryCoverage::WayName(ChoiceWay way) {
         case ChoiceWay::History: return "history";
     }
     return "normal";
+}
+
+void StoryCoverage::Follow() {
+    SceneUIPanel::onNodeOpened = &StoryCoverage::Opened;
+    SceneUIPanel::onChoiceTaken = &StoryCoverage::Took;
 }
 
 void StoryCoverage::Opened(const SceneNode& node) {

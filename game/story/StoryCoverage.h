@@ -16,15 +16,15 @@ class SceneNode;
 //                                                 node's characters are its choices 1 and 2
 class StoryCoverage {
 public:
-    // "story " and the hash of the bytes.
+    // "story " and the hash of the bytes (SceneNodeMgr::Tag).
     static std::string Tag(std::string_view storyBytes);
-    // The tag of the story file as the resources store holds it now.
-    static std::string TagOfStoryFile();
     static std::string NodeFact(const std::string& tag, int index, int line);
     static std::string ChoiceFact(const std::string& tag, int index, int line, std::size_t choice, ChoiceWay way);
     static const char* WayName(ChoiceWay way);
 
     // Marks, for the story the game has loaded, that a node was opened or a choice taken.
+    // Follow has the story panel tell these of its play.
+    static void Follow();
     static void Opened(const SceneNode& node);
     static void Took(int index, int line, std::size_t choice, ChoiceWay way);
 };

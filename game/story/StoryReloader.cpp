@@ -17,7 +17,6 @@
 #include "game/story/SceneNodeFile.h"
 #include "game/story/SceneNodeMgr.h"
 #include "game/story/SceneUIPanel.h"
-#include "game/story/StoryCoverage.h"
 
 namespace {
 
@@ -39,6 +38,8 @@ const SceneNode* Moved(const SceneNodeFile& story, const SceneNode* old) {
 engine::GameObject* Overlay() { return engine::GameObject::Find(StoryReloader::kOverlayName); }
 
 }  // namespace
+
+void StoryReloader::Follow() { SceneNodeMgr::onInitData = &StoryReloader::WatchStory; }
 
 void StoryReloader::WatchStory() {
     engine::AssetWatch* watch = engine::AssetWatch::Current();
@@ -70,7 +71,7 @@ void StoryReloader::Reload() {
         return;
     }
     // The old nodes live until the panel has moved over to the new ones.
-    const std::unique_ptr<SceneNodeFile> old = SceneNodeMgr::Instance()->Replace(std::move(story), StoryCoverage::TagOfStoryFile());
+    const std::unique_ptr<SceneNodeFile> old = SceneNodeMgr::Instance()->Replace(std::move(story), SceneNodeMgr::TagOfStoryFile());
     HideError();
     std::fprintf(stderr, "vesk: the story was read again\n");
     if (panel) panel->Rebind(std::move(route), current);

@@ -11,6 +11,8 @@ public:
     // The overlay's object, persistent while it shows.
     static constexpr const char* kOverlayName = "StoryReloadError";
 
+    // Has the story manager start the watch whenever it reads the story.
+    static void Follow();
     // Starts watching the story file, once per run, when the run watches.
     static void WatchStory();
     static void Reload();
