@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "engine/core/ErrorBoundary.h"
@@ -69,23 +72,43 @@ fs::path Beside(const fs::path& file, const std::string& suffix) {
 // Every read-modify-write of the file holds this lock, so two processes on one data folder take
 // turns instead of writing over each other's changes. It is an advisory lock on a file of its
 // own (the preferences file itself is replaced on every write); the system lets it go when the
-// holder dies, however it dies.
+// holder dies, however it dies. A holder that lives on without letting go (stopped, hung) is
+// waited for a bounded time only, polling, so it can cost the game one short pause and never
+// freeze it.
 class FileLock {
 public:
+    static constexpr std::chrono::milliseconds kPatience{1500};
+
     explicit FileLock(const fs::path& prefsFile) {
         const fs::path lock = Beside(prefsFile, ".lock");
         m_fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW, 0644);
-        if (m_fd < 0) throw std::runtime_error("cannot open " + Quoted(lock) + ": " + OsError(errno));
+        if (m_fd < 0) {
+            const int err = errno;
+            if ((err == EACCES || err == EROFS || err == EPERM) &&
+                ::access(prefsFile.parent_path().c_str(), W_OK) != 0)
+                throw std::runtime_error("the folder " + Quoted(prefsFile.parent_path()) +
+                                         " cannot be written: " + OsError(err));
+            throw std::runtime_error("cannot open " + Quoted(lock) + ": " + OsError(err));
+        }
         struct stat st {};
         if (::fstat(m_fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(m_fd);
             throw std::runtime_error(Quoted(lock) + " is not a regular file");
         }
-        while (::flock(m_fd, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
+        const auto deadline = std::chrono::steady_clock::now() + kPatience;
+        std::chrono::milliseconds pause{2};
+        while (::flock(m_fd, LOCK_EX | LOCK_NB) != 0) {
             const int err = errno;
-            ::close(m_fd);
-            throw std::runtime_error("cannot lock " + Quoted(lock) + ": " + OsError(err));
+            if (err == EINTR) continue;
+            if (err != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline) {
+                ::close(m_fd);
+                if (err == EWOULDBLOCK)
+                    throw std::runtime_error(Quoted(lock) + " stayed locked by another process for " +
+                                             std::to_string(kPatience.count()) + " ms");
+                throw std::runtime_error("cannot lock " + Quoted(lock) + ": " + OsError(err));
+            }
+            std::this_thread::sleep_for(pause);
+            pause = std::min(pause * 2, std::chrono::milliseconds(50));
         }
     }
     ~FileLock() { ::close(m_fd); }  // closing lets the lock go
@@ -158,11 +181,24 @@ void Load(PrefsState& s) {
     s.loaded = true;
     try {
         s.file = fs::path(Platform::persistentDataPath()) / kFileName;
+    } catch (const std::exception& e) {
+        FallBackToMemory(s, e.what());
+        return;
+    }
+    try {
         const FileLock lock(s.file);
         SweepStaleTemporaries(s.file);
         s.values = ReadValues(s);
+        return;
     } catch (const std::exception& e) {
         FallBackToMemory(s, e.what());
+    }
+    // Without the lock the stored values can still be read: every write renames a complete file
+    // into place, so a read finds the old file or the new one, never half of either.
+    try {
+        s.values = ReadValues(s);
+    } catch (const std::exception&) {
+        // What stands at the file's place cannot be read either; the run starts with none.
     }
 }
 
@@ -253,6 +289,8 @@ void PlayerPrefs::DeleteAll() {
 void PlayerPrefs::Save() {
     Change([](Values&) {});
 }
+
+void PlayerPrefs::Open() { Loaded(); }
 
 void PlayerPrefs::Reload() { State() = PrefsState{}; }
 

@@ -19,9 +19,11 @@ namespace engine {
 // - A file that holds bad entries keeps its good ones; each bad entry is reported and dropped.
 //   A file that is no preferences file at all gives none, reported once. Either way the next
 //   write keeps the old file as "PlayerPrefs.xml.corrupt" before it replaces it.
-// - Preferences that cannot be stored (the data folder cannot be made, something other than a
-//   file stands at the file's place, a write fails) are kept in memory for the rest of the run,
-//   with one error line: the game plays on, and the file keeps what it had.
+// - Preferences that cannot be stored (the data folder cannot be made or written, something
+//   other than a file stands at the file's or the lock's place, a write fails, another process
+//   keeps the lock longer than 1.5 s) are kept in memory for the rest of the run, with one error
+//   line: the game plays on, and the file keeps what it had. What the file held is still read
+//   when it can be, so the run starts from the stored values.
 class PlayerPrefs {
 public:
     static int GetInt(const std::string& key, int defaultValue = 0);
@@ -37,6 +39,10 @@ public:
     // Writes the current values; changes are written as they happen, so this is only needed
     // to rewrite the file on purpose (for example to replace a corrupt one).
     static void Save();
+
+    // Reads the file now, unless it has been read already. A player calls it at the start when
+    // it knows the data folder cannot be written, so the line saying so comes before the game.
+    static void Open();
 
     // Forgets the values held in memory; the next use reads the file again, from the data path
     // current at that time. For tests, and after the data path changes.

@@ -30,6 +30,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlayerPrefs.h"
 #include "engine/player/CoverageFile.h"
 #include "engine/platform/SimulatedHost.h"
 #include "engine/player/ErrorEcho.h"
@@ -74,17 +75,17 @@ fs::path AssetsFolder(const PlayerOptions& o, const std::string& defaultAssets) 
     return path;
 }
 
-// The persistent-data folder is made when it is not there yet; one that cannot be used stops
-// the start, since everything the game keeps would be lost without a word.
-void CheckDataFolder(const std::string& folder) {
+// The persistent-data folder is made when it is not there yet. One that is not a folder is a
+// mistaken command line and stops the start; one that cannot be made or written still plays,
+// with the stored preferences read and the changes kept in memory (PlayerPrefs says so in one
+// line). Gives whether the folder can be written.
+bool CheckDataFolder(const std::string& folder) {
     const fs::path path(folder);
     std::error_code ec;
     if (fs::exists(path, ec) && !fs::is_directory(path, ec))
         throw SetUpError("the persistent-data folder " + folder + " is not a folder");
-    if (!fs::exists(path, ec) && !fs::create_directories(path, ec))
-        throw SetUpError("cannot make the persistent-data folder " + folder + ": " + ec.message());
-    if (::access(path.c_str(), W_OK | X_OK) != 0)
-        throw SetUpError("the persistent-data folder " + folder + " is not writable");
+    if (!fs::exists(path, ec) && !fs::create_directories(path, ec)) return false;
+    return ::access(path.c_str(), W_OK | X_OK) == 0;
 }
 
 void ApplyPlatform(const PlayerOptions& o, const fs::path& assets) {
@@ -366,8 +367,9 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         if (o.script) script = Script::Load(*o.script);
 
         const fs::path assets = AssetsFolder(o, defaultAssets);
-        if (o.data) CheckDataFolder(*o.data);
+        const bool dataWritable = !o.data || CheckDataFolder(*o.data);
         ApplyPlatform(o, assets);
+        if (!dataWritable) PlayerPrefs::Open();
         if (o.headless && !o.screenWidth) Platform::SetScreenSize(kHeadlessWidth, kHeadlessHeight);
         ApplyStore(o, assets);
         Random::InitState(SeedOf(o));

@@ -8,13 +8,14 @@ trap 'rm -rf "$tmp"' EXIT
 touch "$tmp/file"
 mkdir -p "$tmp/data"
 failed=0
+runner=()  # what the program is run through, when not directly
 
 # expect STATUS TEXT ARGS...: the run ends with STATUS and its output holds TEXT.
 expect() {
   local want="$1" text="$2"
   shift 2
   local out status
-  out="$(env -u DISPLAY -u WAYLAND_DISPLAY "$vesk" "$@" 2>&1)"
+  out="$(env -u DISPLAY -u WAYLAND_DISPLAY "${runner[@]}" "$vesk" "$@" 2>&1)"
   status=$?
   if [ "$status" != "$want" ] || ! grep -qF -- "$text" <<<"$out"; then
     echo "command-line.sh: vesk $* ended with $status (wanted $want), output:" >&2
@@ -60,8 +61,24 @@ expect-visible SceneCharacterNode-Background yes
 SCRIPT
 expect 0 "script: 4 checks passed, 0 failed" --headless --assets "$assets" --data "$tmp/data" \
   --overlay "$root/tests/fixtures/story-placeholder" --host simulated --ad-mode off --script "$tmp/ad-mode-off.script"
-if [ "$(id -u)" != 0 ]; then
-  mkdir -p "$tmp/locked" && chmod 500 "$tmp/locked"
-  expect 2 "vesk: the persistent-data folder $tmp/locked is not writable" --headless --assets "$assets" --data "$tmp/locked"
+# A data folder the player cannot write still plays: the stored preferences are read, changes
+# stay in memory, and one line says so. Root writes anywhere, so as root the run is made as
+# nobody when the program can be reached so.
+as_player=()
+if [ "$(id -u)" = 0 ]; then
+  as_player=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+  chmod 755 "$tmp"
+  command -v setpriv >/dev/null && "${as_player[@]}" "$vesk" --version >/dev/null 2>&1 || as_player=(skip)
+fi
+if [ "${as_player[*]}" != skip ]; then
+  mkdir -p "$tmp/locked"
+  printf '<PlayerPrefs>\n  <pref key="HasBeenShowChestPanel" type="int" value="7"/>\n</PlayerPrefs>\n' >"$tmp/locked/PlayerPrefs.xml"
+  printf 'frames 2\nexpect-pref HasBeenShowChestPanel 7\n' >"$tmp/locked.script"
+  chmod 555 "$tmp/locked" && chmod 644 "$tmp/locked.script"
+  runner=("${as_player[@]}")
+  expect 0 "the folder \"$tmp/locked\" cannot be written: Permission denied); they are kept in memory for this run" \
+    --headless --assets "$assets" --data "$tmp/locked" --script "$tmp/locked.script"
+  expect 0 "script: 1 checks passed, 0 failed" --headless --assets "$assets" --data "$tmp/locked" --script "$tmp/locked.script"
+  runner=()
 fi
 exit "$failed"

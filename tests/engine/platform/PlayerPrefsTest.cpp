@@ -1,6 +1,8 @@
 #include "engine/platform/PlayerPrefs.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -231,37 +233,72 @@ TEST_F(PlayerPrefsTest, AWriteThatCannotBeStoredKeepsTheOldFileAndPlaysOnInMemor
     EXPECT_FALSE(PlayerPrefs::HasKey("later"));
 }
 
-// What cannot hold the preferences at all (a data folder that cannot be made, something other
-// than a file at the file's place) is found without waiting on it, reported once, and the
-// preferences work in memory for the run.
+// What cannot hold the preferences at all (a data folder that cannot be made or written,
+// something other than a file at the file's or the lock's place) is found without waiting on
+// it, reported once, and the preferences work in memory for the run, starting from what the
+// file holds wherever it can be read.
 TEST_F(PlayerPrefsTest, WhatCannotHoldThePreferencesLeavesThemInMemoryForTheRun) {
+    const std::string stored =
+        "<PlayerPrefs>\n  <pref key=\"HasBeenShowChestPanel\" type=\"int\" value=\"7\"/>\n</PlayerPrefs>\n";
+    const auto withStoredFile = [&](const fs::path& data) {
+        fs::create_directories(data);
+        WriteFile(data / "PlayerPrefs.xml", stored);
+    };
+    const fs::path lockName = ".PlayerPrefs.xml.lock";
     struct Case {
         const char* name;
         std::function<void(const fs::path& data)> make;
         const char* fault;
+        int read;  // what the first read of the stored key gives
+        bool asPlayer = false;  // root may write anywhere, so the case means nothing for root
     };
     const Case cases[] = {
         {"a file where the data folder would be", [](const fs::path& data) { WriteFile(data, "x"); },
-         "cannot make the persistent data folder"},
+         "cannot make the persistent data folder", 0},
         {"a named pipe in place of the file",
          [](const fs::path& data) {
              fs::create_directories(data);
              ASSERT_EQ(::mkfifo((data / "PlayerPrefs.xml").c_str(), 0644), 0);
          },
-         "is not a regular file"},
+         "is not a regular file", 0},
         {"a folder in place of the file",
-         [](const fs::path& data) { fs::create_directories(data / "PlayerPrefs.xml"); }, "is not a regular file"},
+         [](const fs::path& data) { fs::create_directories(data / "PlayerPrefs.xml"); }, "is not a regular file", 0},
+        {"a folder in place of the lock",
+         [&](const fs::path& data) {
+             withStoredFile(data);
+             fs::create_directories(data / lockName);
+         },
+         "lock\": Is a directory", 7},
+        {"a named pipe in place of the lock",
+         [&](const fs::path& data) {
+             withStoredFile(data);
+             ASSERT_EQ(::mkfifo((data / lockName).c_str(), 0644), 0);
+         },
+         "is not a regular file", 7},
+        {"a symbolic link in place of the lock",
+         [&](const fs::path& data) {
+             withStoredFile(data);
+             fs::create_symlink(data / "elsewhere", data / lockName);
+         },
+         "lock\": Too many levels of symbolic links", 7},
+        {"a data folder that cannot be written",
+         [&](const fs::path& data) {
+             withStoredFile(data);
+             fs::permissions(data, fs::perms::owner_read | fs::perms::owner_exec);
+         },
+         "cannot be written: Permission denied", 7, true},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
+        if (c.asPlayer && ::geteuid() == 0) continue;
         const fs::path data = m_temp.path() / ("case" + std::to_string(n++));
         c.make(data);
         Platform::SetPersistentDataPath(data.string());
         PlayerPrefs::Reload();
         const std::size_t mark = CaughtErrors::Count();
 
-        EXPECT_EQ(PlayerPrefs::GetInt("HasBeenShowChestPanel"), 0);
+        EXPECT_EQ(PlayerPrefs::GetInt("HasBeenShowChestPanel"), c.read);
         PlayerPrefs::SetInt("HasBeenShowChestPanel", 1);
         PlayerPrefs::SetInt("coins", 3);
 
@@ -271,7 +308,54 @@ TEST_F(PlayerPrefsTest, WhatCannotHoldThePreferencesLeavesThemInMemoryForTheRun)
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].message.find(c.fault), std::string::npos) << errors[0].message;
         EXPECT_NE(errors[0].message.find("kept in memory for this run"), std::string::npos) << errors[0].message;
+        if (c.read != 0) {
+            EXPECT_EQ(ReadFile(data / "PlayerPrefs.xml"), stored);
+        }
+        fs::permissions(data, fs::perms::owner_all, fs::perm_options::add);
     }
+}
+
+// A process that takes the lock and keeps it (stopped, hung) holds the game up once, briefly:
+// the stored values are read all the same, and the changes live in memory for the run with one
+// error line naming the lock. The holder here keeps it 20 s; waiting it out would write the file.
+TEST_F(PlayerPrefsTest, ALockHeldByAnotherProcessIsWaitedForBrieflyThenTheRunGoesOnInMemory) {
+    PlayerPrefs::SetInt("coins", 7);
+    const std::string before = ReadFile(File());
+    PlayerPrefs::Reload();
+    const fs::path lock = m_data / ".PlayerPrefs.xml.lock";
+
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const int fd = ::open(lock.c_str(), O_RDWR);
+        const char ok = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+        if (::write(ready[1], &ok, 1) != 1) ::_exit(1);
+        ::sleep(20);
+        ::_exit(0);
+    }
+    char ok = 0;
+    ASSERT_EQ(::read(ready[0], &ok, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    ASSERT_EQ(ok, 'y');
+
+    const std::size_t mark = CaughtErrors::Count();
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 7);
+    PlayerPrefs::SetInt("coins", 8);
+    PlayerPrefs::SetInt("stars", 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("coins"), 8);
+    EXPECT_EQ(PlayerPrefs::GetInt("stars"), 1);
+    const auto errors = CaughtErrors::Since(mark);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find(lock.string() + "\" stayed locked by another process"), std::string::npos)
+        << errors[0].message;
+    EXPECT_NE(errors[0].message.find("kept in memory for this run"), std::string::npos) << errors[0].message;
+    EXPECT_EQ(ReadFile(File()), before);
 }
 
 TEST_F(PlayerPrefsTest, ACorruptFileIsReportedOnceKeptAsideAndThenReplaced) {
