@@ -40,6 +40,13 @@ std::optional<std::string_view> TypedAt(std::string_view line, int unit) {
     return std::nullopt;
 }
 
+// A revive granted while no game panel could play it; taken by the next start of the tale,
+// in this scene or a later one.
+std::shared_ptr<DialogueNode>& KeptRevive() {
+    static std::shared_ptr<DialogueNode> node;
+    return node;
+}
+
 void SetActive(const engine::Ref<engine::GameObject>& go, bool active) {
     if (engine::GameObject* g = go.get()) g->SetActive(active);
 }
@@ -66,9 +73,7 @@ void GamePanel::Awake() {
 
 void GamePanel::Start() {
     const engine::Ref<GamePanel> self(this);
-    MyAction<> revive([self] {
-        if (GamePanel* p = self.get()) p->ShowDialogue(p->CurDialogue, false);
-    });
+    MyAction<> revive([self] { GrantRevive(self, nullptr); });
     Munsa::AdModule::AdModuleManager::Instance()->AddChestPanelReward(std::move(revive), "恭喜你获得一次复活机会");
 }
 
@@ -169,10 +174,22 @@ void GamePanel::Revive() {
     AdEmpty* relay = AdEmpty::Instance();
     if (!relay) throw std::logic_error("Revive(): no AdEmpty to ask for the rewarded ad");
     const engine::Ref<GamePanel> self(this);
-    MyAction<> success([self] {
-        if (GamePanel* p = self.get()) p->ShowDialogue(p->CurDialogue, false);
-    });
+    MyAction<> success([self, node = CurDialogue] { GrantRevive(self, node); });
     relay->ShowRewardPanel("观看视频复活", std::move(success), nullptr);
+}
+
+void GamePanel::GrantRevive(const engine::Ref<GamePanel>& panel, std::shared_ptr<DialogueNode> node) {
+    GamePanel* p = panel.get();
+    if (p && p->gameObject().activeInHierarchy()) return p->ShowDialogue(p->CurDialogue, false);
+    if (p && p->CurDialogue) node = p->CurDialogue;
+    if (!node) return;
+    KeptRevive() = std::move(node);
+    engine::Log::Info("复活已保留，下次开始游戏时使用");
+}
+
+void GamePanel::StartFrom(std::shared_ptr<DialogueNode> first) {
+    std::shared_ptr<DialogueNode> kept = std::exchange(KeptRevive(), nullptr);
+    ShowDialogue(kept ? std::move(kept) : std::move(first), true);
 }
 
 void GamePanel::Continue() {

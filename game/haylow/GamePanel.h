@@ -48,6 +48,10 @@ public:
     GamePanel* Show() override;
     GamePanel* Hide() override;
 
+    // Starts the tale at `first`, or at the node of a revive that came while no game panel was
+    // on screen (see GrantRevive), which is then used up.
+    void StartFrom(std::shared_ptr<DialogueNode> first);
+
     void Back();
     void ButtonLeft();
     void ButtonRight();
@@ -65,6 +69,12 @@ protected:
     void Start() override;
 
 private:
+    // What a revive (by the rewarded ad or the opened chest) does: plays the current node again
+    // when the panel is on screen. One that comes after the player left the game-over picture
+    // (the reward arrives while the start panel shows, or after the scene is gone) is kept for
+    // the next start of the tale, so a video watched is never a revive lost.
+    static void GrantRevive(const engine::Ref<GamePanel>& panel, std::shared_ptr<DialogueNode> node);
+
     engine::Task Typing();
     void HideButtonsAndPictures();
     void ShowChoices(const DialogueNode& node);

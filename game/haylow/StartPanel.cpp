@@ -18,7 +18,7 @@ void StartPanel::AddBtnCallback(const std::string& btnName) {
     if (btnName == "Button-ExitGame") ExitGame();
 }
 
-void StartPanel::StartGame() { Switcher().ShowPanel<GamePanel>()->ShowDialogue(FirstDialogue, true); }
+void StartPanel::StartGame() { Switcher().ShowPanel<GamePanel>()->StartFrom(FirstDialogue); }
 
 void StartPanel::ExitGame() { engine::SceneManager::LoadScene("00-Start"); }
 

@@ -12,7 +12,8 @@ class UISystem;
 
 // The fairy tale's start panel ("Haylow.StartPanel"; not the story game's panel of that name):
 // "Button-StartGame" switches to the game panel and shows the first node there at once, with
-// its picture; "Button-ExitGame" goes back to the game-selection scene. Every button clicks.
+// its picture (or the node of a revive kept for this start, GamePanel::StartFrom);
+// "Button-ExitGame" goes back to the game-selection scene. Every button clicks.
 class StartPanel : public BasePanel {
 public:
     engine::Ref<::Haylow::UISystem> UISystem;
