@@ -9,6 +9,7 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/TapArea.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/UIDrawList.h"
 
@@ -56,6 +57,8 @@ void UIInput::BeginFrame() {
     }
     if (Input::GetBackDown())
         if (BackKey* view = BackKey::Topmost()) view->Take();
+    if (Input::GetKeyDown("Space") || Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter"))
+        if (TapArea* area = TapArea::ForKey()) area->onTap().Invoke();
 }
 
 std::vector<Graphic*> UIInput::Raycast(glm::vec2 screenPx) {
@@ -87,6 +90,7 @@ void UIInput::HandleDown(glm::vec2 p) {
     m_dragging = false;
     m_barDrag = nullptr;
     m_scrollCandidate = nullptr;
+    m_tapCandidate = nullptr;
 
     const Graphic* top = GraphicAt(p);
     if (!top) {
@@ -104,6 +108,7 @@ void UIInput::HandleDown(glm::vec2 p) {
         return;
     }
     m_scrollCandidate = NearestLive<ScrollRect>(go);
+    m_tapCandidate = TapArea::Under(top);
     Button* button = NearestLive<Button>(go);
     SetButtonState(button, button);
 }
@@ -130,12 +135,16 @@ void UIInput::HandleUp(glm::vec2 p) {
     Button* pressed = m_pressed.get();
     Button* under = m_hovered.get();  // HandleMove has just looked
     const bool clicks = pressed && !m_dragging && under == pressed && pressed->IsInteractable();
+    TapArea* tapped = m_tapCandidate.get();
+    if (m_dragging || TapArea::Under(GraphicAt(p)) != tapped) tapped = nullptr;
+    m_tapCandidate = nullptr;
     m_down = false;
     m_dragging = false;
     m_barDrag = nullptr;
     m_scrollCandidate = nullptr;
     SetButtonState(under, nullptr);
     if (clicks) pressed->onClick().Invoke();
+    if (tapped) tapped->onTap().Invoke();
 }
 
 void UIInput::HandleWheel(glm::vec2 delta) {

@@ -12,6 +12,7 @@ class Button;
 class Graphic;
 class Scrollbar;
 class ScrollRect;
+class TapArea;
 
 // Pointer input for the UI. The window (mouse and touch alike) or the script runner posts
 // events; they are handled in order in the next frame's BeginFrame. Positions are pixels,
@@ -22,8 +23,9 @@ class ScrollRect;
 // same one, and that button is interactable when released. A topmost graphic with no button
 // takes the press all the same: nothing below gets it. A press on a scroll bar drags the bar;
 // a press inside a ScrollRect becomes a drag of it once the pointer has moved kDragThreshold
-// pixels, which cancels the click. A wheel turn scrolls the ScrollRect under the pointer.
-// A "back" key press goes to the view on top (see BackKey), after the frame's pointer events.
+// pixels, which cancels the click. A press and a release that a TapArea takes (no button
+// under either) tap it. A wheel turn scrolls the ScrollRect under the pointer. After the
+// frame's pointer events, a confirm key taps the TapArea on top (see TapArea), and a "back" key press goes to the view on top (see BackKey), after the frame's pointer events.
 class UIInput : public FrameSystem {
 public:
     static constexpr float kDragThreshold = 10.0f;
@@ -74,6 +76,7 @@ private:
     Ref<Button> m_pressed;
     Ref<Scrollbar> m_barDrag;
     Ref<ScrollRect> m_scrollCandidate;
+    Ref<TapArea> m_tapCandidate;
     bool m_dragging = false;
 };
 

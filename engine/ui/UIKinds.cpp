@@ -17,6 +17,7 @@
 #include "engine/ui/SafeArea.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/ScrollRect.h"
+#include "engine/ui/TapArea.h"
 #include "engine/ui/Text.h"
 #include "engine/view/Camera.h"
 
@@ -141,6 +142,10 @@ void RegisterControls(TypeRegistry& r) {
         .Property(
             "onBack", [](const BackKey& k) { return k.onBack().persistentCalls(); },
             [](BackKey& k, std::vector<PersistentCall> calls) { k.onBack().SetPersistentCalls(std::move(calls)); });
+
+    r.Register<TapArea>("TapArea").Property(
+        "onTap", [](const TapArea& a) { return a.onTap().persistentCalls(); },
+        [](TapArea& a, std::vector<PersistentCall> calls) { a.onTap().SetPersistentCalls(std::move(calls)); });
 
     r.Register<Scrollbar>("Scrollbar")
         .Property("value", &Scrollbar::value, &Scrollbar::SetValue, Range(0, 1))

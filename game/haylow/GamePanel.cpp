@@ -13,6 +13,7 @@
 #include "engine/core/TypeRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/TapArea.h"
 #include "engine/ui/Text.h"
 #include "framework/core/MyAction.h"
 #include "game/ads/AdEmpty.h"
@@ -69,6 +70,10 @@ void GamePanel::Awake() {
                           : !BackgroundImg   ? "BackgroundImg"
                                              : nullptr;
     if (missing) throw std::logic_error("GamePanel on \"" + gameObject().Path() + "\" has no " + missing);
+    const engine::Ref<GamePanel> self(this);
+    gameObject().AddComponent<engine::TapArea>()->onTap().AddListener([self] {
+        if (GamePanel* p = self.get()) p->FinishTyping();
+    });
 }
 
 void GamePanel::Start() {
@@ -85,6 +90,7 @@ GamePanel* GamePanel::Show() {
 
 GamePanel* GamePanel::Hide() {
     BasePanel::Hide();
+    m_typing = false;  // hiding ends the typing task
     HideButtonsAndPictures();
     return this;
 }
@@ -101,7 +107,8 @@ void GamePanel::ShowDialogue(std::shared_ptr<DialogueNode> dialogueNode, bool is
     SetActive(GameSuccess, false);
     CurDialogue = std::move(dialogueNode);
     if (isFirst && BackgroundImg) BackgroundImg->SetSprite(CurDialogue->Background);
-    StartTask(Typing());
+    m_typing = false;
+    m_typingTask = StartTask(Typing());
 }
 
 engine::Task GamePanel::Typing() {
@@ -109,17 +116,42 @@ engine::Task GamePanel::Typing() {
     if (DialogueText) DialogueText->SetText("");
     if (BackgroundImg) BackgroundImg->SetSprite(CurDialogue->Background);
     // The node is looked up again at every step: a newer ShowDialogue changes what is typed.
+    m_typing = true;
     for (int unit = 0;; ++unit) {
         const std::optional<std::string_view> typed = TypedAt(CurDialogue->Dialog, unit);
         if (!typed) break;
         if (DialogueText && !typed->empty()) DialogueText->SetText(DialogueText->text() + std::string(*typed));
         co_await WaitDelay;
     }
+    m_typing = false;
     co_await WaitDelay2;
+    OfferNext();
+}
+
+void GamePanel::FinishTyping() {
+    if (!m_typing || !CurDialogue) return;
+    m_typing = false;
+    std::string whole;
+    for (int unit = 0;; ++unit) {
+        const std::optional<std::string_view> typed = TypedAt(CurDialogue->Dialog, unit);
+        if (!typed) break;
+        whole += *typed;
+    }
+    if (DialogueText) DialogueText->SetText(whole);
+    StopTask(m_typingTask);
+    m_typingTask = StartTask(AfterTyping());
+}
+
+engine::Task GamePanel::AfterTyping() {
+    co_await WaitDelay2;
+    OfferNext();
+}
+
+void GamePanel::OfferNext() {
     if (DialogueText) DialogueText->SetText("");
     if (CurDialogue->SelelctButtons.empty()) {
         SetActive(ContinueButton, true);
-        co_return;
+        return;
     }
     ShowChoices(*CurDialogue);
 }

@@ -23,7 +23,9 @@ class UISystem;
 // second unit), stays 0.5 s, and gives way to the two choices or the continue button. The left
 // choice leads on; the right one ends the game with the game-over picture and, 0.5 s later,
 // the chest offer; a revive (by a rewarded ad or the opened chest) plays the current node
-// again; the end of the chain shows the success picture.
+// again; the end of the chain shows the success picture. A tap on the panel (or a confirm
+// key) while the text types shows it whole at once, and the 0.5 s and what comes after
+// follow as they would had the typing just ended.
 //
 // Buttons, by object name: "Button-返回" and "Button-游戏结束" back to the start panel,
 // "Button-左边", "Button-右边", "Button-复活", "Button-继续"; every button clicks.
@@ -76,6 +78,10 @@ private:
     static void GrantRevive(const engine::Ref<GamePanel>& panel, std::shared_ptr<DialogueNode> node);
 
     engine::Task Typing();
+    // The 0.5 s after the text, then OfferNext: the text cleared, the choices or the continue button.
+    engine::Task AfterTyping();
+    void OfferNext();
+    void FinishTyping();
     void HideButtonsAndPictures();
     void ShowChoices(const DialogueNode& node);
     ::Haylow::UISystem& Switcher() const;
@@ -83,6 +89,9 @@ private:
     std::shared_ptr<DialogueNode> CurDialogue;
     engine::WaitForSeconds WaitDelay{0.1f};
     engine::WaitForSeconds WaitDelay2{0.5f};
+    // The latest typing task, and whether it is typing the text now.
+    engine::TaskHandle m_typingTask;
+    bool m_typing = false;
 };
 
 }  // namespace Haylow

@@ -11,6 +11,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/TapArea.h"
 #include "engine/ui/Text.h"
 #include "framework/assets/AudioSystem2D.h"
 #include "framework/assets/ResourceSystem.h"
@@ -130,6 +131,7 @@ void SceneUIPanel::InitData() {
     m_characterDialogText = Helper::FindChild<Text>(character, "Empty-Dialog/Text-Dialog");
     m_buttons.clear();
     for (Button* b : Helper::FindChilds<Button>(character)) m_buttons.emplace_back(b);
+    character->AddComponent<engine::TapArea>()->onTap().AddListener(Action([](SceneUIPanel& p) { p.FinishLine(); }));
     m_dorvan = Helper::FindChild<Text>(character, "Empty-Button/Text-Dorvan");
     m_laoban = Helper::FindChild<Text>(character, "Empty-Button/Text-LaoBan");
 
@@ -356,22 +358,27 @@ void SceneUIPanel::BackToStart() {
 
 // --- the character sequence ----------------------------------------------------------------
 
-engine::Task SceneUIPanel::CharacterSequence(std::shared_ptr<SceneUIPanel> keepAlive, const SceneCharacterNode* node) {
+engine::Task SceneUIPanel::CharacterSequence(std::shared_ptr<SceneUIPanel> keepAlive, const SceneCharacterNode* node,
+                                             std::optional<std::size_t> typedLine) {
     (void)keepAlive;  // the panel lives as long as its sequence
-    SetUpCharacterView(*node);
-    for (std::size_t line = 0; line < node->CharacterNodes.size(); ++line) {
-        BeginLine(*node, line);
-        const std::string& dialog = *node->CharacterNodes[line].CharacterDialog;
-        for (std::size_t at = 0; at < dialog.size();) {
-            const Utf16Typing::Character typed = Utf16Typing::Next(dialog, at);
-            for (int unit = 1; unit <= typed.codeUnits; ++unit) {
-                // The first half of a surrogate pair adds nothing that could be shown.
-                if (unit == typed.codeUnits) stringBuilder.append(typed.utf8);
-                co_await waitDialog;
-                // The view went with its scene: nothing is left to type into.
-                if (!m_sceneCharacterNodeTrans) co_return;
-                if (Text* label = m_characterDialogText.get()) label->SetText(stringBuilder);
+    if (!typedLine) SetUpCharacterView(*node);
+    for (std::size_t line = typedLine.value_or(0); line < node->CharacterNodes.size(); ++line) {
+        if (line != typedLine) {
+            BeginLine(*node, line);
+            m_typing = TypingLine{node, line};
+            const std::string& dialog = *node->CharacterNodes[line].CharacterDialog;
+            for (std::size_t at = 0; at < dialog.size();) {
+                const Utf16Typing::Character typed = Utf16Typing::Next(dialog, at);
+                for (int unit = 1; unit <= typed.codeUnits; ++unit) {
+                    // The first half of a surrogate pair adds nothing that could be shown.
+                    if (unit == typed.codeUnits) stringBuilder.append(typed.utf8);
+                    co_await waitDialog;
+                    // The view went with its scene: nothing is left to type into.
+                    if (!m_sceneCharacterNodeTrans) co_return;
+                    if (Text* label = m_characterDialogText.get()) label->SetText(stringBuilder);
+                }
             }
+            m_typing.reset();
         }
         co_await waitDialog2;
         if (!m_sceneCharacterNodeTrans) co_return;
@@ -379,6 +386,22 @@ engine::Task SceneUIPanel::CharacterSequence(std::shared_ptr<SceneUIPanel> keepA
     AudioSystem2D::StopNormal(1);
     for (const StoryRules::Offer& offer : StoryRules::Offers(*node, LinkedList))
         if (!WireChoice(*node, offer)) break;
+}
+
+void SceneUIPanel::FinishLine() {
+    // Only the line of the node on screen: a story read again has replaced the nodes.
+    if (!m_typing || !m_sequence || m_typing->node != CurSceneNode) return;
+    const TypingLine typing = *std::exchange(m_typing, std::nullopt);
+    // The same whole characters the typing would have shown by its end.
+    const std::string& dialog = *typing.node->CharacterNodes[typing.line].CharacterDialog;
+    stringBuilder.clear();
+    for (std::size_t at = 0; at < dialog.size();) stringBuilder.append(Utf16Typing::Next(dialog, at).utf8);
+    if (Text* label = m_characterDialogText.get()) label->SetText(stringBuilder);
+    // The typing sound goes on through the pause, as after a line typed to its end.
+    const std::shared_ptr<UIPanel> hold = shared_from_this();
+    engine::Engine::Current().StopTask(m_sequence);
+    auto self = std::static_pointer_cast<SceneUIPanel>(shared_from_this());
+    m_sequence = Vesk::Basic::GameManager::Instance()->StartTask(CharacterSequence(std::move(self), typing.node, typing.line));
 }
 
 void SceneUIPanel::SetUpCharacterView(const SceneCharacterNode& node) {
@@ -443,6 +466,7 @@ void SceneUIPanel::StopSequence() {
     // Stopping drops the sequence's hold on this panel; keep it until this call is done.
     const std::shared_ptr<UIPanel> hold = shared_from_this();
     engine::Engine::Current().StopTask(std::exchange(m_sequence, {}));
+    m_typing.reset();
     AudioSystem2D::StopNormal(1);
 }
 

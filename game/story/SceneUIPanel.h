@@ -3,6 +3,7 @@
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,10 @@ class SceneTimeNode;
 // ends a sequence that is still typing (and silences its typing sound), so a later node never
 // shares the label, the text builder and the buttons with an earlier one, and no keyboard
 // sound follows the player out of the story. Only the pause overlay leaves it running.
+//
+// A tap on the character view (or a confirm key) while a line is typing shows the whole line
+// at once; the line's pause, the lines after it and the choices then follow as they would had
+// its typing just ended.
 class SceneUIPanel : public Vesk::Basic::UIPanel {
     friend class Vesk::Basic::PanelRegistration;
 
@@ -88,7 +93,12 @@ private:
     // The four view roots, set in this order: start, character, time, end.
     void ShowViews(bool start, bool character, bool time, bool end);
 
-    engine::Task CharacterSequence(std::shared_ptr<SceneUIPanel> keepAlive, const SceneCharacterNode* node);
+    // The node from its set-up; or, with `typedLine`, from the pause after that line, which
+    // is on screen whole already.
+    engine::Task CharacterSequence(std::shared_ptr<SceneUIPanel> keepAlive, const SceneCharacterNode* node,
+                                   std::optional<std::size_t> typedLine = std::nullopt);
+    // The line being typed, shown whole, and the sequence moved on to its pause.
+    void FinishLine();
     void SetUpCharacterView(const SceneCharacterNode& node);
     void BeginLine(const SceneCharacterNode& node, std::size_t line);
     // Wires an offered choice to its button; false when the button is gone.
@@ -123,6 +133,12 @@ private:
     static inline std::weak_ptr<Vesk::Basic::UIPanel> s_live;
 
     engine::TaskHandle m_sequence;
+    // The line the sequence is typing, while it types one.
+    struct TypingLine {
+        const SceneCharacterNode* node;
+        std::size_t line;
+    };
+    std::optional<TypingLine> m_typing;
     // Stops an ending's music; one value, made on the first ending and reused.
     Vesk::Basic::MyAction<> m_stopEndMusic;
 };
