@@ -1,0 +1,130 @@
+#include "engine/player/ScriptRunner.h"
+
+#include <SDL.h>
+
+#include <string>
+
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/player/LayoutCheck.h"
+#include "engine/player/ScriptWords.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Graphic.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIInput.h"
+
+namespace engine {
+
+using namespace script;
+
+// The pointer and key commands: clicks and taps land only where a player's would.
+
+void ScriptRunner::Key(const ScriptLine& l) {
+    // Scripts name keys as the window does. SDL's scan-code table gives those names without
+    // a keyboard layout, which a headless run has none of.
+    const SDL_Scancode code = SDL_GetScancodeFromName(l.args[0].c_str());
+    if (code == SDL_SCANCODE_UNKNOWN) throw LineError("no key is named " + Quote(l.args[0]));
+    const std::string name = SDL_GetScancodeName(code);
+    if (l.args.size() == 1) {
+        Input::PostKey(name, true);
+        Input::PostKey(name, false);
+    } else {
+        const std::string& how = l.args[1];
+        if (how != "down" && how != "up") throw LineError("wants down or up, not " + Quote(how));
+        Input::PostKey(name, how == "down");
+    }
+    Frame();
+}
+
+void ScriptRunner::Back(const ScriptLine&) {
+    Input::PostKey("AC Back", true);
+    Input::PostKey("AC Back", false);
+    Frame();
+}
+
+void ScriptRunner::ClickAt(const ScriptLine& l, GameObject& target) {
+    Button* wanted = target.GetComponentInParent<Button>();
+    if (!wanted) {
+        Fail(l, Quote(target.Path()) + " is not a button");
+        return;
+    }
+    const LayoutCheck::Press press = LayoutCheck::PressPoint(target);
+    if (!press.fault.empty()) {
+        Fail(l, press.fault);
+        return;
+    }
+    const glm::vec2 at = press.at;
+    Button* reached = UIInput::ButtonAt(at);
+    if (reached != wanted) {
+        Graphic* top = UIInput::GraphicAt(at);
+        Fail(l, "the press lands on " + Describe(top ? &top->gameObject() : nullptr));
+        return;
+    }
+    if (!wanted->IsInteractable()) {
+        Fail(l, Quote(wanted->gameObject().Path()) + " is not interactable");
+        return;
+    }
+    Pointer()->Click(at);
+    Frame();
+}
+
+void ScriptRunner::Click(const ScriptLine& l) {
+    GameObject* go = FindByPathEnd(l.args[0]);
+    if (!go) {
+        Fail(l, "no active object at that path");
+        return;
+    }
+    ClickAt(l, *go);
+}
+
+void ScriptRunner::ClickText(const ScriptLine& l) {
+    GameObject* found = nullptr;
+    GameObject::ForEachActive([&](GameObject& go) {
+        if (!go.GetComponent<Button>()) return true;
+        for (Text* t : go.GetComponentsInChildren<Text>())
+            if (t->text() == l.args[0]) {
+                found = &go;
+                return false;
+            }
+        return true;
+    });
+    if (!found) {
+        Fail(l, "no active button shows that text");
+        return;
+    }
+    ClickAt(l, *found);
+}
+
+void ScriptRunner::Tap(const ScriptLine& l) {
+    if (l.args.size() == 2) {
+        PressAt({static_cast<float>(Seconds(l.args[0])), static_cast<float>(Seconds(l.args[1]))});
+        return;
+    }
+    GameObject* target = FindByPathEnd(l.args[0]);
+    if (!target) {
+        Fail(l, "no active object at that path");
+        return;
+    }
+    const LayoutCheck::Press press = LayoutCheck::PressPoint(*target);
+    if (!press.fault.empty()) {
+        Fail(l, press.fault);
+        return;
+    }
+    // The press must reach the target, something of its own, or what it is part of (a label
+    // that lets presses through to its button): a covering graphic would take it.
+    const Graphic* top = UIInput::GraphicAt(press.at);
+    const bool reaches =
+        top && (top->transform().IsChildOf(target->transform()) || target->transform().IsChildOf(top->transform()));
+    if (!reaches) {
+        Fail(l, "the press lands on " + Describe(top ? &top->gameObject() : nullptr));
+        return;
+    }
+    PressAt(press.at);
+}
+
+void ScriptRunner::PressAt(glm::vec2 at) {
+    Pointer()->Click(at);
+    Frame();
+}
+
+}  // namespace engine
