@@ -14,7 +14,16 @@ std::mt19937& Gen() {
 float Unit() { return static_cast<float>(Gen()() >> 8) / static_cast<float>((1u << 24) - 1); }
 }  // namespace
 
-void Random::InitState(std::uint32_t seed) { Gen().seed(seed); }
+namespace {
+std::uint32_t g_seed = 5489u;  // the generator's own start
+}
+
+void Random::InitState(std::uint32_t seed) {
+    g_seed = seed;
+    Gen().seed(seed);
+}
+
+std::uint32_t Random::seed() { return g_seed; }
 
 int Random::Range(int a, int b) {
     if (a > b) std::swap(a, b);

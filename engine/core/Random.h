@@ -9,6 +9,8 @@ namespace engine {
 class Random {
 public:
     static void InitState(std::uint32_t seed);
+    // The seed of the last InitState (the generator's own start before any), so a game can show what replays a run.
+    static std::uint32_t seed();
     // Uniform in [a, b], both ends included (the ends may be given in either order).
     static int Range(int a, int b);
     static float Range(float a, float b);

@@ -1,15 +1,17 @@
 #include "game/worldsample/WorldMaze.h"
 
+#include <cmath>
 #include <exception>
-#include <string>
 #include <vector>
 
-#include "engine/assets/AssetField.h"
+#include "engine/assets/ResourcesStore.h"
+#include "engine/assets/Template.h"
+#include "engine/core/ErrorBoundary.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/ui/Text.h"
 #include "framework/world/MapHelper.h"
+#include "game/worldsample/WorldGame.h"
 
 namespace {
 
@@ -19,35 +21,75 @@ engine::Transform* Node(const engine::Ref<engine::GameObject>& object) {
 
 glm::ivec3 Cell(const glm::vec3& v) { return glm::ivec3(glm::round(v)); }
 
+// The template a field names, or none after an error that says which field and path, recorded
+// as a caught error so the player's error echo and the tests see it.
+std::shared_ptr<const engine::Template> Named(const char* field, const std::string& path) {
+    std::string fault;
+    try {
+        if (auto found = path.empty() ? nullptr : engine::ResourcesStore::Instance().Load<engine::Template>(path))
+            return found;
+        fault = " names no template";
+    } catch (const std::exception& e) {
+        fault = std::string(" cannot be read: ") + e.what();
+    }
+    const std::string message = std::string("WorldMaze: ") + field + " \"" + path + "\"" + fault;
+    engine::CaughtErrors::Record("WorldMaze", message);
+    return nullptr;
+}
+
 }  // namespace
+
+glm::ivec2 WorldMaze::entranceCell() const { return {Cell(inPos).x, Cell(inPos).z}; }
+glm::ivec2 WorldMaze::exitCell() const { return {Cell(outPos).x, Cell(outPos).z}; }
+
+glm::vec3 WorldMaze::exitDoorPosition() const {
+    const glm::ivec3 out = Cell(outPos);
+    return glm::vec3(out.x, out.y, out.z + Vesk::Basic::MapHelper::kGuideRoadLength);
+}
 
 void WorldMaze::Awake() {
     using Vesk::Basic::MapHelper;
-    if (seed >= 0) engine::Random::InitState(static_cast<std::uint32_t>(seed));
+    m_builtSeed = seed >= 0 ? static_cast<std::uint32_t>(seed) : WorldGame::RoundSeed();
+    engine::Random::InitState(m_builtSeed);
 
+    const auto wall = Named("wallPrefab", wallPrefab), road = Named("roadPrefab", roadPrefab),
+               wall2 = Named("wall2Prefab", wall2Prefab), in = Named("doorEnter", doorEnter),
+               out = Named("doorExit", doorExit);
+    const glm::ivec2 grid(glm::round(size));
     MapHelper::NodeList walls, roads, walls2, doors;
     std::exception_ptr failed;
     try {
-        MapHelper::GenerateRandomMap(glm::ivec2(glm::round(size)), Cell(startPos), Cell(inPos), Cell(outPos), wallPrefab,
-                                     Node(wallParent), walls, roadPrefab, roadRandom, Node(roadParent), roads,
-                                     wall2Prefab, Node(wall2Parent), walls2, wall2Random, doorEnter, doorExit, doors,
-                                     Node(doorParent));
+        MapHelper::GenerateRandomMap(grid, Cell(startPos), Cell(inPos), Cell(outPos), wall, Node(wallParent), walls,
+                                     road, roadRandom, Node(roadParent), roads, wall2, Node(wall2Parent), walls2,
+                                     wall2Random, in, out, doors, Node(doorParent));
     } catch (const std::exception&) {
         failed = std::current_exception();  // reported once the rest of the world stands
     }
-    // Each guide road: a road and two walls per step, and its door.
-    const std::size_t perGuide = 3 * static_cast<std::size_t>(MapHelper::kGuideRoadLength) + 1;
-    const std::size_t made = roads.size() + walls.size() + walls2.size() + doors.size();
-    const std::size_t cells = made >= 2 * perGuide ? made - 2 * perGuide : 0;
+
+    m_route = WorldRoute(grid.x, grid.y);
+    for (const engine::Transform* r : roads) {
+        const glm::vec3 p = r->position();
+        m_route.MarkRoad({static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z))});
+    }
+    // What stands outside the grid belongs to the guide roads.
+    std::size_t inGrid = 0, guide = 0;
+    for (const MapHelper::NodeList* list : {&roads, &walls, &walls2, &doors})
+        for (const engine::Transform* t : *list) {
+            const glm::vec3 p = t->position();
+            const bool inside = p.x >= 0.0f && p.z >= 0.0f && p.x < static_cast<float>(grid.x) && p.z < static_cast<float>(grid.y);
+            ++(inside ? inGrid : guide);
+        }
     walls.insert(walls.end(), walls2.begin(), walls2.end());
-    if (walls.empty() || !combinedWalls) {
+    if (!combinedWalls) {
+        engine::Log::Error("WorldMaze: combinedWalls names no object to merge the walls on");
+    } else if (walls.empty()) {
         engine::Log::Error("WorldMaze: no walls to combine");
     } else {
         MapHelper::MeshCombines(Node(combinedWalls), walls);
     }
-    if (auto* text = countsLabel ? countsLabel->GetComponent<engine::Text>() : nullptr)
-        text->SetText("迷宫 " + std::to_string(cells) + " 格 · 引路 2 × " + std::to_string(perGuide) +
-                      " · " + std::to_string(walls.size()) + " 面墙合成一次绘制");
+    engine::Log::Info("WorldMaze: seed " + std::to_string(m_builtSeed) + ", " + std::to_string(inGrid) +
+                      " objects in the maze, " + std::to_string(guide) + " along the guide roads, " +
+                      std::to_string(walls.size()) + " walls drawn as one mesh");
     if (failed) std::rethrow_exception(failed);
 }
 
@@ -70,6 +112,5 @@ void WorldMaze::RegisterKind() {
         .Field("roadParent", &WorldMaze::roadParent)
         .Field("wall2Parent", &WorldMaze::wall2Parent)
         .Field("doorParent", &WorldMaze::doorParent)
-        .Field("combinedWalls", &WorldMaze::combinedWalls)
-        .Field("countsLabel", &WorldMaze::countsLabel);
+        .Field("combinedWalls", &WorldMaze::combinedWalls);
 }

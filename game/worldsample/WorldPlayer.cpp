@@ -8,6 +8,7 @@
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/physics/CharacterController.h"
+#include "game/worldsample/WorldStick.h"
 
 namespace {
 
@@ -24,10 +25,10 @@ void WorldPlayer::Update() {
     auto* controller = gameObject().GetComponent<engine::CharacterController>();
     if (!controller) return;
     glm::vec3 heading(Axis("Left", "A", "Right", "D"), 0.0f, Axis("Down", "S", "Up", "W"));
-    if (heading != glm::vec3(0.0f)) {
-        heading = glm::normalize(heading);
-        transform().SetRotation(engine::Quaternion::LookRotation(heading));
-    }
+    // Keys walk at full speed; the stick as far as it is pushed.
+    if (heading != glm::vec3(0.0f)) heading = glm::normalize(heading);
+    else heading = WorldStick::Current();
+    if (heading != glm::vec3(0.0f)) transform().SetRotation(engine::Quaternion::LookRotation(glm::normalize(heading)));
     const float step = speed * engine::Time::deltaTime();
     // Always pressed down, so it stays on the ground it walks over.
     controller->Move(heading * step + glm::vec3(0.0f, -step, 0.0f));

@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+
+#include "engine/assets/Template.h"
+#include "engine/core/ErrorBoundary.h"
+#include "game/worldsample/WorldFollowCamera.h"
+#include "game/worldsample/WorldGame.h"
+#include "game/worldsample/WorldMaze.h"
+#include "game/worldsample/WorldRoute.h"
+#include "game/worldsample/WorldSample.h"
+#include "game/worldsample/WorldStick.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+// A grid drawn row by row from the top (the highest z) down: '.' road, '#' wall.
+WorldRoute Drawn(const std::vector<std::string>& rows) {
+    const int depth = static_cast<int>(rows.size()), width = static_cast<int>(rows[0].size());
+    WorldRoute route(width, depth);
+    for (int r = 0; r < depth; ++r)
+        for (int x = 0; x < width; ++x)
+            if (rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(x)] == '.') route.MarkRoad({x, depth - 1 - r});
+    return route;
+}
+
+TEST(WorldRoute, WayIsTheShortestRoadFromEndToEndOrNone) {
+    const WorldRoute route = Drawn({
+        "#.###",  // the exit at (1, 4)
+        "#...#",
+        "#.#.#",
+        "#...#",
+        "#.#.#",
+    });
+    const auto way = route.Way({1, 0}, {1, 4});
+    ASSERT_EQ(way.size(), 5u);
+    EXPECT_EQ(way.front(), glm::ivec2(1, 0));
+    EXPECT_EQ(way.back(), glm::ivec2(1, 4));
+    for (std::size_t i = 1; i < way.size(); ++i) {
+        const glm::ivec2 step = way[i] - way[i - 1];
+        EXPECT_EQ(std::abs(step.x) + std::abs(step.y), 1) << "a step between neighbours";
+        EXPECT_TRUE(route.IsRoad(way[i]));
+    }
+    EXPECT_TRUE(route.Way({1, 0}, {2, 0}).empty()) << "a wall cell is no end";
+    EXPECT_TRUE(Drawn({".#."}).Way({0, 0}, {2, 0}).empty()) << "ends that no road joins";
+}
+
+TEST(WorldRoute, GuardPostIsTheSideRoadNearestTheExit) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        glm::ivec2 from, to;
+        bool found;
+        glm::ivec2 near, far;
+    };
+    const std::vector<Case> cases = {
+        {"the side road nearest the exit wins, up to its reach",
+         {"#.######",
+          "#......#",  // a side road east off (1, 3), four cells straight
+          "#.######",
+          "#...####",  // a shorter one east off (1, 1), nearer the entrance
+          "#.######"},
+         {1, 0}, {1, 4}, true, {2, 3}, {5, 3}},
+        {"a side road of one cell is taken alone when no longer one is near",
+         {"#.#",
+          "#..",
+          "#.#"},
+         {1, 0}, {1, 2}, true, {2, 1}, {2, 1}},
+        {"the exit's own neighbours beyond the way do not count",
+         {"...",
+          "#.#",
+          "#.#"},
+         {1, 0}, {1, 2}, false, {0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const WorldRoute route = Drawn(c.rows);
+        const auto post = route.GuardPost(route.Way(c.from, c.to));
+        ASSERT_EQ(post.has_value(), c.found) << c.what;
+        if (!post) continue;
+        EXPECT_EQ(post->near, c.near) << c.what;
+        EXPECT_EQ(post->far, c.far) << c.what;
+    }
+}
+
+TEST(WorldStick, HeadingFollowsTheDragUpTheScreenAsNorth) {
+    struct Case {
+        glm::vec2 to;
+        glm::vec3 heading;
+    };
+    const glm::vec2 at(500.0f, 500.0f);
+    const std::vector<Case> cases = {
+        {{500, 500}, {0, 0, 0}},        // no drag
+        {{505, 500}, {0, 0, 0}},        // inside the dead zone
+        {{500, 400}, {0, 0, 1}},        // up the screen: north, at full speed
+        {{600, 500}, {1, 0, 0}},        // right: east
+        {{500, 550}, {0, 0, -0.5f}},    // half way down: south at half speed
+        {{500, 900}, {0, 0, -1}},       // beyond the radius: full speed, no more
+    };
+    for (const Case& c : cases) {
+        const glm::vec3 h = WorldStick::Heading(at, c.to, 100.0f, 0.15f);
+        EXPECT_NEAR(glm::distance(h, c.heading), 0.0f, 1e-5f) << c.to.x << "," << c.to.y;
+    }
+}
+
+TEST(WorldFollowCamera, TheShorterSideShowsTheSpanAtEveryShape) {
+    for (const float aspect : {21.0f / 9.0f, 16.0f / 9.0f, 1.0f, 9.0f / 16.0f, 9.0f / 21.0f}) {
+        const float fov = WorldFollowCamera::FieldOfView(13.0f, 15.0f, aspect);
+        const float height = 2.0f * 15.0f * std::tan(glm::radians(fov) * 0.5f);
+        EXPECT_NEAR(std::min(height, height * aspect), 13.0f, 1e-3f) << aspect;
+    }
+}
+
+TEST(WorldFollowCamera, TheFollowedPointTrailsByAtMostTheLagAndSettles) {
+    const glm::vec3 goal(10.0f, 0.0f, 0.0f);
+    const glm::vec3 close = WorldFollowCamera::Follow(glm::vec3(9.0f, 0, 0), goal, 0.1f, 0.25f, 1.0f);
+    EXPECT_GT(close.x, 9.0f);
+    EXPECT_LT(close.x, 10.0f);
+    EXPECT_FLOAT_EQ(WorldFollowCamera::Follow(glm::vec3(0.0f), goal, 0.016f, 0.25f, 1.0f).x, 9.0f) << "held to the lag";
+    EXPECT_EQ(WorldFollowCamera::Follow(goal + glm::vec3(1e-4f), goal, 0.016f, 0.25f, 1.0f), goal) << "settles exactly";
+}
+
+TEST(WorldGame, ClockReadsTenthsThenMinutes) {
+    EXPECT_EQ(WorldGame::Clock(0.0), "0.0 秒");
+    EXPECT_EQ(WorldGame::Clock(12.34), "12.3 秒");
+    EXPECT_EQ(WorldGame::Clock(59.99), "59.9 秒");
+    EXPECT_EQ(WorldGame::Clock(125.0), "2 分 05.0 秒");
+}
+
+class WorldMazeTest : public testing_support::EngineTest {};
+
+TEST_F(WorldMazeTest, ATemplatePathThatNamesNothingIsAnErrorNamingFieldAndPath) {
+    RegisterWorldSample();
+    engine::Template::FromText(R"(<Template><Object name="M">
+        <WorldMaze wallPrefab="Maze/NoSuchWall" roadPrefab="" seed="1"/></Object></Template>)",
+                               "M.prefab")
+        ->Instantiate();
+    std::vector<std::string> messages;
+    for (const auto& e : engine::CaughtErrors::Since(0)) messages.push_back(e.message);
+    {
+        const auto has = [&](const std::string& text) {
+            for (const auto& m : messages)
+                if (m == text) return true;
+            return false;
+        };
+        EXPECT_TRUE(has("WorldMaze: wallPrefab \"Maze/NoSuchWall\" names no template"));
+        EXPECT_TRUE(has("WorldMaze: roadPrefab \"\" names no template"));
+    }
+}
+
+}  // namespace
