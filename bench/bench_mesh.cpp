@@ -1,9 +1,12 @@
 // The 3-D world's costs: combining 10,000 cube meshes against a plain loop that transforms and
 // copies the same vertices, and drawing a 21 x 21 maze at 1920 x 1080 in SDL's software
-// renderer (headless), with one renderer per wall and with the walls combined into one mesh.
+// renderer (headless), with one renderer per wall and with the walls combined into one mesh;
+// reading glTF files of 60,000 nodes and of 50,000 primitives, each placing one triangle.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <random>
@@ -11,7 +14,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <unistd.h>
+
 #include "RatioReporter.h"
+#include "engine/assets/ResourcesStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/mesh/MeshFilter.h"
@@ -195,6 +201,48 @@ void BM_DescribeMaze21(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(scene.renderer.Describe());
 }
 BENCHMARK(BM_DescribeMaze21)->Unit(benchmark::kMillisecond);
+
+// A glTF file of one triangle (positions and three 16-bit indices, as a data URI) in a mesh of
+// `primitives` parts, placed by `nodes` root nodes.
+std::string TriangleFile(int nodes, int primitives) {
+    // The 44 bytes of the buffer: (0 0 0) (1 0 0) (0 1 0) as floats, then indices 0 1 2 and padding.
+    const std::string buffer = "AAAAAAAAAAAAAAAAAACAPwAAAAAAAAAAAAAAAAAAgD8AAAAAAAABAAIAAAA=";
+    std::string text = R"({"asset": {"version": "2.0"}, "scene": 0, "scenes": [{"nodes": [)";
+    for (int i = 0; i < nodes; ++i) text += (i ? "," : "") + std::to_string(i);
+    text += R"(]}], "nodes": [)";
+    for (int i = 0; i < nodes; ++i) text += i ? R"(,{"mesh": 0})" : R"({"mesh": 0})";
+    text += R"(], "meshes": [{"primitives": [)";
+    for (int i = 0; i < primitives; ++i) text += i ? R"(,{"attributes": {"POSITION": 0}, "indices": 1})" : R"({"attributes": {"POSITION": 0}, "indices": 1})";
+    text += R"(]}], "buffers": [{"byteLength": 44, "uri": "data:application/octet-stream;base64,)" + buffer + R"("}],
+      "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 8}],
+      "accessors": [{"bufferView": 0, "componentType": 5126, "count": 3, "type": "VEC3", "min": [0,0,0], "max": [1,1,0]},
+                    {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}]})";
+    return text;
+}
+
+void LoadMeshFile(benchmark::State& state, int nodes, int primitives) {
+    namespace fs = std::filesystem;
+    const fs::path temp = fs::temp_directory_path() / ("vesk-bench-gltf-" + std::to_string(::getpid()));
+    fs::create_directories(temp / "Models");
+    std::ofstream(temp / "Models" / "Many.gltf") << TriangleFile(nodes, primitives);
+    auto& store = engine::ResourcesStore::Instance();
+    for (auto _ : state) {
+        state.PauseTiming();
+        store.Reset();
+        store.SetRoot(temp);
+        state.ResumeTiming();
+        const auto mesh = store.Load<engine::Mesh>("Models/Many");
+        if (!mesh) state.SkipWithError("the file did not load");
+        benchmark::DoNotOptimize(mesh.get());
+    }
+    store.Reset();
+    fs::remove_all(temp);
+}
+
+void BM_LoadGltf60000Nodes(benchmark::State& state) { LoadMeshFile(state, 60000, 1); }
+BENCHMARK(BM_LoadGltf60000Nodes)->Unit(benchmark::kMillisecond);
+void BM_LoadGltf50000Primitives(benchmark::State& state) { LoadMeshFile(state, 1, 50000); }
+BENCHMARK(BM_LoadGltf50000Primitives)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,11 +1,14 @@
 // Mesh assets: glTF 2.0 files read by tinygltf, turned into one engine mesh.
 #include <tiny_gltf.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
-#include <set>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -21,6 +24,49 @@ namespace {
 [[maybe_unused]] const AssetKind& g_registered = Mesh::Kind();
 
 [[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("glTF: " + what); }
+
+// What one mesh file may hold. Beyond these a file is refused, naming the count that ran over:
+// each placed primitive becomes a sub-mesh drawn on its own, and one node may place a mesh many
+// times over, so the placed vertices are counted as well as the file's own nodes.
+constexpr std::size_t kMaxNodes = 100'000;
+constexpr std::size_t kMaxPrimitives = 100'000;
+constexpr std::size_t kMaxVertices = 4'000'000;
+// glTF itself nests a handful of levels. tinygltf copies free-form values ("extras",
+// "extensions") into trees of its own by recursion, one call per level, so far deeper JSON
+// is refused before it is parsed.
+constexpr int kMaxJsonDepth = 64;
+
+void RequireShallowJson(std::string_view json) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth)
+                Fail("the JSON nests deeper than " + std::to_string(kMaxJsonDepth) + " levels (at byte " + std::to_string(i) + ")");
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+}
+
+// The JSON of a .glb: its first chunk, after the 12-byte header and the chunk's own 8. A file
+// too short for that is left to the parser to refuse.
+std::string_view GlbJson(const std::vector<unsigned char>& bytes) {
+    if (bytes.size() < 20 || std::memcmp(bytes.data(), "glTF", 4) != 0) return {};
+    std::uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    const std::size_t available = bytes.size() - 20;
+    return {reinterpret_cast<const char*>(bytes.data()) + 20, std::min<std::size_t>(length, available)};
+}
 
 // A file in the store may not reach files beside it: buffers must be inside it (data: URIs,
 // or the binary chunk of a .glb), and images are not read at all (materials come from the
@@ -48,12 +94,14 @@ public:
 
     void Run(Mesh& out) {
         if (m_model.meshes.empty()) Fail("the file has no mesh");
+        if (m_model.nodes.size() > kMaxNodes)
+            Fail("the file has " + std::to_string(m_model.nodes.size()) + " nodes; at most " + std::to_string(kMaxNodes) + " are read");
         if (m_model.scenes.empty()) {
             for (std::size_t m = 0; m < m_model.meshes.size(); ++m) AddMesh(static_cast<int>(m), glm::dmat4(1.0));
         } else {
             const int sceneIndex = m_model.defaultScene >= 0 ? m_model.defaultScene : 0;
             if (sceneIndex >= static_cast<int>(m_model.scenes.size())) Fail("the default scene does not exist");
-            for (int node : m_model.scenes[static_cast<std::size_t>(sceneIndex)].nodes) AddNode(node, glm::dmat4(1.0));
+            AddNodes(m_model.scenes[static_cast<std::size_t>(sceneIndex)].nodes);
         }
         if (m_subMeshes.empty()) Fail("the scene places no mesh");
 
@@ -61,19 +109,36 @@ public:
         out.SetVertices(std::move(m_vertices));
         if (m_allNormals) out.SetNormals(std::move(m_normals));
         if (m_anyUv) out.SetUV(std::move(m_uv));
-        out.SetSubMeshCount(static_cast<int>(m_subMeshes.size()));
-        for (std::size_t s = 0; s < m_subMeshes.size(); ++s) out.SetTriangles(std::move(m_subMeshes[s]), static_cast<int>(s));
+        out.SetSubMeshes(std::move(m_subMeshes));
         if (!m_allNormals) out.RecalculateNormals();
     }
 
 private:
-    void AddNode(int index, const glm::dmat4& parent) {
-        if (index < 0 || index >= static_cast<int>(m_model.nodes.size())) Fail("node " + std::to_string(index) + " does not exist");
-        if (!m_visited.insert(index).second) Fail("node " + std::to_string(index) + " is placed twice (a cycle?)");
-        const tinygltf::Node& node = m_model.nodes[static_cast<std::size_t>(index)];
-        const glm::dmat4 world = parent * LocalMatrix(node, index);
-        if (node.mesh >= 0) AddMesh(node.mesh, world);
-        for (int child : node.children) AddNode(child, world);
+    // The node trees under `roots`, parents before children and children in their order, kept
+    // on a list of its own: a file's nesting costs no call depth.
+    void AddNodes(const std::vector<int>& roots) {
+        struct Pending {
+            int node;
+            int parent;  // -1 for a root
+        };
+        std::vector<Pending> pending;
+        for (auto r = roots.rbegin(); r != roots.rend(); ++r) pending.push_back({*r, -1});
+        std::vector<glm::dmat4> worlds(m_model.nodes.size());
+        std::vector<bool> placed(m_model.nodes.size(), false);
+        while (!pending.empty()) {
+            const Pending next = pending.back();
+            pending.pop_back();
+            const int index = next.node;
+            if (index < 0 || index >= static_cast<int>(m_model.nodes.size())) Fail("node " + std::to_string(index) + " does not exist");
+            const auto at = static_cast<std::size_t>(index);
+            if (placed[at]) Fail("node " + std::to_string(index) + " is placed twice (a cycle?)");
+            placed[at] = true;
+            const tinygltf::Node& node = m_model.nodes[at];
+            const glm::dmat4 parent = next.parent < 0 ? glm::dmat4(1.0) : worlds[static_cast<std::size_t>(next.parent)];
+            worlds[at] = parent * LocalMatrix(node, index);
+            if (node.mesh >= 0) AddMesh(node.mesh, worlds[at]);
+            for (auto c = node.children.rbegin(); c != node.children.rend(); ++c) pending.push_back({*c, index});
+        }
     }
 
     static glm::dmat4 LocalMatrix(const tinygltf::Node& node, int index) {
@@ -92,6 +157,8 @@ private:
     void AddMesh(int index, const glm::dmat4& world) {
         if (index < 0 || index >= static_cast<int>(m_model.meshes.size())) Fail("mesh " + std::to_string(index) + " does not exist");
         const tinygltf::Mesh& mesh = m_model.meshes[static_cast<std::size_t>(index)];
+        if (mesh.primitives.size() > kMaxPrimitives - m_subMeshes.size())
+            Fail("the scene places more than " + std::to_string(kMaxPrimitives) + " primitives");
         for (std::size_t p = 0; p < mesh.primitives.size(); ++p)
             AddPrimitive(mesh.primitives[p], world, "mesh " + std::to_string(index) + " primitive " + std::to_string(p));
     }
@@ -101,6 +168,8 @@ private:
         const auto position = primitive.attributes.find("POSITION");
         if (position == primitive.attributes.end()) Fail(where + " has no POSITION");
         const std::vector<glm::vec3> positions = ReadVectors<3>(position->second, where + " POSITION");
+        if (positions.size() > kMaxVertices - m_vertices.size())
+            Fail("the scene places more than " + std::to_string(kMaxVertices) + " vertices");
         const auto normal = primitive.attributes.find("NORMAL");
         const auto texcoord = primitive.attributes.find("TEXCOORD_0");
         std::vector<glm::vec3> normals;
@@ -238,7 +307,6 @@ private:
     }
 
     const tinygltf::Model& m_model;
-    std::set<int> m_visited;
     std::vector<glm::vec3> m_vertices, m_normals;
     std::vector<glm::vec2> m_uv;
     std::vector<std::vector<int>> m_subMeshes;
@@ -255,6 +323,7 @@ std::shared_ptr<Mesh> ReadGltf(const std::filesystem::path& file, const std::vec
     std::string err, warn;
     const auto length = static_cast<unsigned int>(bytes.size());
     const bool binary = file.extension() == ".glb";
+    RequireShallowJson(binary ? GlbJson(bytes) : std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
     const bool ok = binary ? loader.LoadBinaryFromMemory(&model, &err, &warn, bytes.data(), length, "")
                            : loader.LoadASCIIFromString(&model, &err, &warn, reinterpret_cast<const char*>(bytes.data()), length, "");
     if (!ok) Fail(err.empty() ? std::string("the file does not parse") : err);

@@ -117,6 +117,12 @@ void Mesh::SetTriangles(std::vector<int> triangles) {
     RecalculateBounds();
 }
 
+void Mesh::SetSubMeshes(std::vector<std::vector<int>> subMeshes) {
+    for (const auto& sub : subMeshes) CheckIndices(sub, m_vertices.size());
+    m_subMeshes = std::move(subMeshes);
+    RecalculateBounds();
+}
+
 void Mesh::RecalculateBounds() {
     m_bounds = Bounds::Around(m_vertices);
     Changed();

@@ -68,6 +68,9 @@ public:
     std::vector<int> triangles() const;
     // Makes it one sub-mesh of these triangles.
     void SetTriangles(std::vector<int> triangles);
+    // Replaces every sub-mesh at once, each checked as SetTriangles checks it: a mesh of many
+    // parts is set in time linear in its size.
+    void SetSubMeshes(std::vector<std::vector<int>> subMeshes);
 
     // The box around the vertices, in the mesh's own space.
     const Bounds& bounds() const { return m_bounds; }

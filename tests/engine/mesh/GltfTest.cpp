@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 #include "../assets/StoreFixture.h"
 #include "engine/assets/ResourceError.h"
@@ -63,6 +64,58 @@ std::string Gltf(std::string node = R"({"mesh": 0, "translation": [2, 0, 0]})", 
            indexCount + R"(, "type": "SCALAR"}]})";
 }
 
+// A chain of `depth` nodes, each one step along +x from its parent; only the last places the
+// triangle.
+std::string NodeChain(int depth) {
+    std::string nodes;
+    for (int i = 0; i < depth; ++i) {
+        if (i > 0) nodes += ", ";
+        nodes += i + 1 < depth ? R"({"translation": [1, 0, 0], "children": [)" + std::to_string(i + 1) + "]}"
+                               : std::string(R"({"mesh": 0, "translation": [1, 0, 0]})");
+    }
+    return Gltf(nodes);
+}
+
+// One mesh of `primitives` copies of the triangle, placed by `nodes` root nodes.
+std::string ManyParts(int nodes, int primitives) {
+    std::string text = Gltf();
+    std::string primitive = R"({"attributes": {"POSITION": 0}, "indices": 3})";
+    std::string list;
+    for (int i = 0; i < primitives; ++i) list += (i ? ", " : "") + primitive;
+    const std::string meshesFrom = R"("meshes": [{"primitives": [)";
+    const std::size_t m = text.find(meshesFrom);
+    const std::size_t mEnd = text.find("]}]", m);
+    text.replace(m + meshesFrom.size(), mEnd - m - meshesFrom.size(), list);
+    std::string nodeList, roots;
+    for (int i = 0; i < nodes; ++i) {
+        nodeList += std::string(i ? ", " : "") + R"({"mesh": 0})";
+        roots += (i ? ", " : "") + std::to_string(i);
+    }
+    const std::size_t n = text.find(R"("nodes": [{)");
+    const std::size_t nEnd = text.find("}],", n);
+    text.replace(n, nEnd + 2 - n, R"("nodes": [)" + nodeList + "]");
+    const std::size_t r = text.find(R"("scenes": [{"nodes": [0]}])");
+    text.replace(r, std::string(R"("scenes": [{"nodes": [0]}])").size(), R"("scenes": [{"nodes": [)" + roots + "]}]");
+    return text;
+}
+
+// A binary glTF file: the JSON chunk, then the triangle's buffer as the binary chunk.
+Bytes Glb(std::string json) {
+    const Bytes buffer = TriangleBuffer();
+    while (json.size() % 4) json += ' ';
+    Bytes out = FromText("glTF");
+    const auto u32 = [&](std::uint32_t v) { Append<std::uint32_t>(out, {v}); };
+    u32(2);
+    u32(static_cast<std::uint32_t>(12 + 8 + json.size() + 8 + buffer.size()));
+    u32(static_cast<std::uint32_t>(json.size()));
+    u32(0x4E4F534Au);  // "JSON"
+    out.insert(out.end(), json.begin(), json.end());
+    u32(static_cast<std::uint32_t>(buffer.size()));
+    u32(0x004E4942u);  // "BIN"
+    out.insert(out.end(), buffer.begin(), buffer.end());
+    return out;
+}
+
 class GltfMeshes : public StoreFixture {};
 
 TEST_F(GltfMeshes, ArriveMirroredIntoTheLeftHandedWorldStillFacingTheirFront) {
@@ -116,6 +169,52 @@ TEST_F(GltfMeshes, MalformedFilesAreErrorsNamingTheFaultAndHarmNoOtherMesh) {
     const auto good = Store().Load<Mesh>("Models/Good");
     ASSERT_NE(good, nullptr);
     EXPECT_EQ(good->vertexCount(), 3);
+}
+
+TEST_F(GltfMeshes, NodesNestedFifteenThousandDeepArePlacedThroughTheWholeChain) {
+    Put("Models/Deep.gltf", FromText(NodeChain(15000)));
+    const auto mesh = Store().Load<Mesh>("Models/Deep");
+    ASSERT_NE(mesh, nullptr);
+    ASSERT_EQ(mesh->vertexCount(), 3);
+    EXPECT_EQ(mesh->vertices()[0], glm::vec3(-15000, 0, 0)) << "each level adds its step, mirrored";
+}
+
+TEST_F(GltfMeshes, FilesPastTheStatedLimitsAreErrorsNamingTheFileAndTheCount) {
+    const std::string deepExtras = std::string(15000, '[') + std::string(15000, ']');
+    const std::string withExtras = Gltf().insert(1, R"("extras": )" + deepExtras + ", ");
+    struct Case {
+        const char* file;
+        Bytes bytes;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {"Models/ManyNodes.gltf", FromText(ManyParts(100001, 1)), "the file has 100001 nodes; at most 100000 are read"},
+        {"Models/ManyParts.gltf", FromText(ManyParts(2, 50001)), "the scene places more than 100000 primitives"},
+        {"Models/DeepJson.gltf", FromText(withExtras), "the JSON nests deeper than 64 levels"},
+        {"Models/DeepBinary.glb", Glb(withExtras), "the JSON nests deeper than 64 levels"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Put(c.file, c.bytes);
+        const std::string path = std::string(c.file).substr(0, std::string(c.file).rfind('.'));
+        try {
+            Store().Load<Mesh>(path);
+            ADD_FAILURE() << "no error";
+        } catch (const ResourceError& e) {
+            const std::string what = e.what();
+            EXPECT_NE(what.find(c.file), std::string::npos) << what;
+            EXPECT_NE(what.find(c.fault), std::string::npos) << what;
+        }
+    }
+}
+
+TEST_F(GltfMeshes, ManyPartsWithinTheLimitsBecomeOneSubMeshEach) {
+    Put("Models/Parts.gltf", FromText(ManyParts(3, 1000)));
+    const auto mesh = Store().Load<Mesh>("Models/Parts");
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->subMeshCount(), 3000);
+    EXPECT_EQ(mesh->vertexCount(), 9000);
+    EXPECT_EQ(mesh->GetTriangles(2999), (std::vector<int>{8997, 8999, 8998})) << "the last part over its own vertices";
 }
 
 }  // namespace
