@@ -8,8 +8,16 @@
 namespace engine {
 namespace {
 
-std::vector<MeshRenderer*>& LiveList() {
-    static std::vector<MeshRenderer*> live;
+// Renderers leave the list by leaving a hole, closed up the next time the list is read, so that
+// switching off the many objects a merged mesh replaces costs no search per object and the
+// others keep their order.
+struct LiveRenderers {
+    std::vector<MeshRenderer*> list;
+    std::size_t holes = 0;
+};
+
+LiveRenderers& LiveList() {
+    static LiveRenderers live;
     return live;
 }
 
@@ -52,13 +60,29 @@ Bounds MeshRenderer::bounds() const {
     return filter->sharedMesh()->bounds().Transformed(transform().localToWorldMatrix());
 }
 
-const std::vector<MeshRenderer*>& MeshRenderer::Live() { return LiveList(); }
+const std::vector<MeshRenderer*>& MeshRenderer::Live() {
+    LiveRenderers& live = LiveList();
+    if (live.holes > 0) {
+        std::erase(live.list, nullptr);
+        for (std::size_t i = 0; i < live.list.size(); ++i) live.list[i]->m_liveIndex = i;
+        live.holes = 0;
+    }
+    return live.list;
+}
 
-void MeshRenderer::OnEnable() { LiveList().push_back(this); }
+void MeshRenderer::OnEnable() {
+    if (m_liveIndex != kNotLive) return;
+    LiveRenderers& live = LiveList();
+    m_liveIndex = live.list.size();
+    live.list.push_back(this);
+}
 
 void MeshRenderer::OnDisable() {
-    auto& live = LiveList();
-    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    if (m_liveIndex == kNotLive) return;
+    LiveRenderers& live = LiveList();
+    live.list[m_liveIndex] = nullptr;
+    m_liveIndex = kNotLive;
+    ++live.holes;
 }
 
 }  // namespace engine

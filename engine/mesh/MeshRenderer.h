@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -42,6 +43,9 @@ protected:
 private:
     std::vector<std::shared_ptr<Material>> m_materials;
     bool m_ownFirst = false;
+    // Where it stands in the live list while enabled, so that leaving it costs no search.
+    std::size_t m_liveIndex = kNotLive;
+    static constexpr std::size_t kNotLive = static_cast<std::size_t>(-1);
 };
 
 }  // namespace engine

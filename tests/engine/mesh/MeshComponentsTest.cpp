@@ -103,6 +103,21 @@ TEST_F(MeshComponents, LiveRenderersAreTheEnabledOnesOfActiveObjects) {
     EXPECT_TRUE(MeshRenderer::Live().empty());
 }
 
+TEST_F(MeshComponents, LiveRenderersKeepTheOrderTheyBecameSoWhileOthersLeaveAndReturn) {
+    std::vector<MeshRenderer*> r;
+    for (const char* name : {"A", "B", "C", "D"}) r.push_back(GameObject::Create(name)->AddComponent<MeshRenderer>());
+    r[1]->SetEnabled(false);
+    r[3]->gameObject().SetActive(false);
+    r[1]->SetEnabled(true);
+    EXPECT_EQ(MeshRenderer::Live(), (std::vector<MeshRenderer*>{r[0], r[2], r[1]}));
+    Object::DestroyImmediate(&r[2]->gameObject());
+    r[0]->SetEnabled(false);
+    r[3]->gameObject().SetActive(true);
+    EXPECT_EQ(MeshRenderer::Live(), (std::vector<MeshRenderer*>{r[1], r[3]}));
+    r[1]->SetEnabled(false);
+    EXPECT_EQ(MeshRenderer::Live(), std::vector<MeshRenderer*>{r[3]});
+}
+
 TEST_F(MeshComponents, DocumentsNameBuiltinMeshesAndMaterialFiles) {
     Put("Textures/Wall.svg", R"(<svg xmlns="http://www.w3.org/2000/svg" width="2" height="2"><rect width="2" height="2" fill="#00FF00"/></svg>)");
     Put("Materials/Wall.mat", R"(<Material color="#FF8000" mainTexture="Textures/Wall"/>)");
