@@ -59,8 +59,15 @@ bool SimulatedHost::GetBool(const std::string& field) {
 
 void SimulatedHost::Received(const std::string& method) {
     if (method == "ADShowReward") m_rewardsDue.push_back(m_now + kRewardDelay);
-    if (method == "ADShowQuit" && !m_quitDue) m_quitDue = m_now + kRewardDelay;
+    if (method != "ADShowQuit") return;
+    if (s_exitDialog) {
+        s_exitDialog();
+        return;
+    }
+    if (!m_quitDue) m_quitDue = m_now + kRewardDelay;
 }
+
+void SimulatedHost::SetExitDialog(std::function<void()> show) { s_exitDialog = std::move(show); }
 
 void SimulatedHost::SendAdMode() {
     if (!m_adMode || m_adModeMessage == AdModeMessage::Sent || !Engine::Exists()) return;

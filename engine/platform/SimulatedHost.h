@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -9,7 +10,8 @@ namespace engine {
 // Plays the phone's host on a desktop: ads are enabled, every call is shown on standard
 // error, and a rewarded ad "finishes" 1.5 s of unscaled time after it was asked for, by
 // posting the reward message the real host would send; asked to quit ("ADShowQuit", where the
-// real host shows its farewell ad), it quits the app after the same delay. It records calls
+// real host shows its farewell ad), it shows the host's exit dialog where one is set (see
+// SetExitDialog), and otherwise quits the app after the same delay. It records calls
 // like RecordingHost. In ad mode it also does what the phone's host activity does on start:
 // it tells the ad relay (the object "AdEmpty") "SetAdTagToTrue", once, in the frame after the
 // object is first there, when its scene has started.
@@ -29,6 +31,11 @@ public:
     void Tick(double unscaledNow) override;
     double NextDue() const override;
 
+    // How the host's exit dialog is put on the screen (where 退出 quits and 取消 stays); the
+    // desktop player sets it, the screen being beyond this layer. None brings back the quit
+    // after kRewardDelay.
+    static void SetExitDialog(std::function<void()> show);
+
 private:
     void Received(const std::string& method);
 
@@ -41,6 +48,7 @@ private:
     std::optional<double> m_quitDue;
     bool m_adMode;
     AdModeMessage m_adModeMessage = AdModeMessage::Waiting;
+    static inline std::function<void()> s_exitDialog;
 };
 
 }  // namespace engine

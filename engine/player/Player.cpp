@@ -35,6 +35,7 @@
 #include "engine/platform/SimulatedHost.h"
 #include "engine/player/ErrorEcho.h"
 #include "engine/player/FramePacer.h"
+#include "engine/player/HostExitDialog.h"
 #include "engine/player/IdleHeapTrim.h"
 #include "engine/player/Options.h"
 #include "engine/player/Script.h"
@@ -382,6 +383,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         AudioSource::RegisterKind();
         registerModule();
         SceneDocuments::InstallBuildList(assets);
+        SimulatedHost::SetExitDialog(&HostExitDialog::Show);
         Host::Set(o.host == "simulated" ? std::make_unique<SimulatedHost>(o.adMode.value_or(true)) : MakeHost(o.host));
 
         Coverage::Reset();
