@@ -8,8 +8,10 @@
 // The world sample's camera ("WorldFollowCamera"), on an object with a perspective Camera: a
 // tilted top view that follows `target` smoothly from the -z side, looking down `pitch`
 // degrees. It looks down steeply enough that a wall of the maze never covers a character
-// next to it, and opens its field of view so that `span` world units across the target's
-// ground fit the screen's shorter side at every shape, from a tall phone to a wide window.
+// next to it, and shows `span` world units across the target's ground along the screen's
+// shorter side at every shape, from a tall phone to a wide window: from `distance` while the
+// field of view that needs stays within `maxFieldOfView`, else from farther off, so the far
+// edge of a tall view is not seen at a slant that walls would hide.
 // The followed point trails the target by at most `maxLag` units, which keeps the target in
 // the middle third of the screen.
 class WorldFollowCamera : public engine::Component {
@@ -18,12 +20,16 @@ public:
     float pitch = 74.0f;       // degrees below the horizon
     float distance = 15.0f;    // from the followed point
     float span = 13.0f;        // world units the shorter side of the screen shows
+    float maxFieldOfView = 60.0f;  // vertical, degrees
     float smoothTime = 0.25f;  // seconds for the followed point to close most of the gap
     float maxLag = 1.0f;
 
-    // The vertical field of view (degrees) that shows `span` across the shorter side of a
-    // view `aspect` (width / height) wide at `distance`.
-    static float FieldOfView(float span, float distance, float aspect);
+    // The vertical field of view (degrees) and the distance that show `span` across the
+    // shorter side of a view `aspect` (width / height) wide.
+    struct Fit {
+        float fieldOfView, distance;
+    };
+    static Fit Fitted(float span, float distance, float maxFieldOfView, float aspect);
     // The followed point after `seconds` of following `goal` from `from`.
     static glm::vec3 Follow(const glm::vec3& from, const glm::vec3& goal, float seconds, float smoothTime, float maxLag);
 
