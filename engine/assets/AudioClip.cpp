@@ -1,12 +1,15 @@
 #include "engine/assets/AudioClip.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "engine/assets/AudioHeader.h"
 #include "engine/assets/ResourcePath.h"
-#include "engine/audio/AudioDevice.h"
 
 namespace engine {
+namespace {
+std::atomic<AudioClip::ReadHook> g_onRead{nullptr};
+}  // namespace
 
 AudioClip::AudioClip(std::filesystem::path file, std::vector<unsigned char> bytes, FileType type, int frequency,
                      int channels, int samples, std::optional<AudioHeader::Pcm> pcm)
@@ -39,15 +42,15 @@ std::shared_ptr<AudioClip> AudioClip::FromFile(const std::filesystem::path& file
                                        header.samples, header.pcm);
 }
 
+void AudioClip::SetOnRead(ReadHook hook) { g_onRead.store(hook, std::memory_order_release); }
+
 const AssetKind& AudioClip::Kind() {
     static const AssetKind kind{
         "AudioClip",
         {".wav", ".ogg"},
         [](const std::filesystem::path& file, std::vector<unsigned char> bytes, const std::string&) {
-            // A clip is read when a scene or template that names it loads, or when game code
-            // looks it up, ahead of the click that plays it: its decoding starts then too.
             auto clip = FromFile(file, std::move(bytes));
-            AudioDevice::Current().Prepare(clip);
+            if (const ReadHook onRead = g_onRead.load(std::memory_order_acquire)) onRead(clip);
             return clip;
         },
     };

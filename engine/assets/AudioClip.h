@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <memory>
 #include <vector>
 
 #include "engine/assets/Asset.h"
@@ -22,6 +23,12 @@ public:
     // Reads the headers of the format the file ending names; throws std::runtime_error saying
     // what is wrong when the bytes are not such a file.
     static std::shared_ptr<AudioClip> FromFile(const std::filesystem::path& file, std::vector<unsigned char> bytes);
+
+    // Called with each clip the store reads (when a scene or template that names it loads, or
+    // when game code looks it up), on the thread that reads it. The sound device sets it, so
+    // that a clip's decoding starts then, ahead of the click that plays it.
+    using ReadHook = void (*)(const std::shared_ptr<const AudioClip>& clip);
+    static void SetOnRead(ReadHook hook);
 
     const std::filesystem::path& file() const { return m_file; }
     const std::vector<unsigned char>& bytes() const { return m_bytes; }

@@ -18,6 +18,13 @@ std::unique_ptr<AudioDevice>& CurrentSlot() {
 
 std::uint64_t g_lastVoice = 0;
 
+// Wherever the audio layer is linked, a clip the store reads is prepared on the current device
+// (made, a null one, if there is none yet) as soon as it is read.
+[[maybe_unused]] const bool g_preparesClips = [] {
+    AudioClip::SetOnRead([](const std::shared_ptr<const AudioClip>& clip) { AudioDevice::Current().Prepare(clip); });
+    return true;
+}();
+
 // NaN counts as silence rather than spreading into the mixer.
 float Clamp01(float v) {
     if (!(v > 0)) return 0;
