@@ -5,7 +5,7 @@
 #include <tuple>
 
 #include "engine/core/Engine.h"
-#include "engine/render/DrawCommand.h"
+#include "engine/view/DrawCommand.h"
 
 namespace engine {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/render/DrawCommand.h"
+#include "engine/view/DrawCommand.h"
 
 namespace engine {
 

@@ -5,10 +5,10 @@
 #include <span>
 
 #include "engine/core/Color.h"
-#include "engine/render/DrawCommand.h"
 #include "engine/render/PixelImage.h"
-#include "engine/render/PixelRect.h"
-#include "engine/render/TextRun.h"
+#include "engine/view/DrawCommand.h"
+#include "engine/view/PixelRect.h"
+#include "engine/view/TextRun.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
-#include "engine/render/DrawCommand.h"
+#include "engine/view/DrawCommand.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/render/TextRun.h"
+#include "engine/view/TextRun.h"
 
 namespace engine {
 

@@ -6,10 +6,13 @@
 #include <vector>
 
 #include "engine/core/Color.h"
-#include "engine/render/PixelRect.h"
-#include "engine/render/TextRun.h"
+#include "engine/view/PixelRect.h"
+#include "engine/view/TextRun.h"
 
 namespace engine {
+
+// The description of a frame: what the canvases and the 3-D view make and every drawing
+// backend draws, so it sits below all of them.
 
 class Texture;
 class Texture2D;

@@ -1,4 +1,4 @@
-#include "engine/render/PixelRect.h"
+#include "engine/view/PixelRect.h"
 
 #include <cmath>
 

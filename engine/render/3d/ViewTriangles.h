@@ -5,7 +5,7 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/render/DrawCommand.h"
+#include "engine/view/DrawCommand.h"
 
 namespace engine {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "engine/render/DrawCommand.h"
+#include "engine/view/DrawCommand.h"
 
 namespace engine {
 

@@ -2,7 +2,7 @@
 #include <unordered_map>
 
 #include "engine/render/TextLayout.h"
-#include "engine/render/TextRun.h"
+#include "engine/view/TextRun.h"
 
 struct _TTF_Font;
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
-#include "engine/render/TextRun.h"
 #include "engine/render/sdl/FontFileReader.h"
 #include "engine/render/sdl/FontFinder.h"
+#include "engine/view/TextRun.h"
 
 struct _TTF_Font;
 

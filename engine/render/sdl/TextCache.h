@@ -4,8 +4,8 @@
 #include <unordered_map>
 
 #include "engine/render/TextLayout.h"
-#include "engine/render/TextRun.h"
 #include "engine/sdl/SdlHandles.h"
+#include "engine/view/TextRun.h"
 
 namespace engine {
 
