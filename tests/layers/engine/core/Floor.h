@@ -1,0 +1,3 @@
+#pragma once
+// Reaches up: the check must name this include.
+#include "engine/ui/Above.h"
