@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -29,9 +30,58 @@ bool HasTag(const std::vector<unsigned char>& b, std::size_t at, const char* tag
     return at + n <= b.size() && std::memcmp(b.data() + at, tag, n) == 0;
 }
 
+// What the mixer plays: SDL converts at most 8 channels, and its resampler refuses rates far
+// above the device's; 384 kHz is the highest rate sound hardware runs at.
+constexpr int kMaxChannels = 8;
+constexpr std::uint64_t kMaxFrequency = 384000;
+
 void RequireSane(const AudioHeader& h, const char* format) {
     if (h.channels <= 0) throw std::runtime_error(std::string(format) + " header has zero channels");
+    if (h.channels > kMaxChannels)
+        throw std::runtime_error(std::string(format) + " header has " + std::to_string(h.channels) +
+                                 " channels; at most " + std::to_string(kMaxChannels) + " can be played");
     if (h.frequency <= 0) throw std::runtime_error(std::string(format) + " header has a zero sample rate");
+}
+
+// Read as the full 32 bits, so a rate of 4294967295 is named as it stands.
+int Frequency(std::uint64_t value, const char* format) {
+    if (value > kMaxFrequency)
+        throw std::runtime_error(std::string(format) + " sample rate " + std::to_string(value) +
+                                 " Hz is out of range; at most " + std::to_string(kMaxFrequency) + " Hz can be played");
+    return static_cast<int>(value);
+}
+
+// The sample forms the mixer decodes, each with the sample sizes it takes; anything else would
+// only fail once the sound is wanted, so it is refused with the header.
+void RequirePlayableEncoding(std::uint32_t encoding, std::uint32_t bitsPerSample, std::uint32_t blockAlign,
+                             int channels) {
+    constexpr std::uint32_t kPcm = 1, kMsAdpcm = 2, kFloat = 3, kALaw = 6, kMuLaw = 7, kImaAdpcm = 0x11;
+    const std::string bits = std::to_string(bitsPerSample) + "-bit";
+    switch (encoding) {
+        case kPcm:
+            if (bitsPerSample != 8 && bitsPerSample != 16 && bitsPerSample != 24 && bitsPerSample != 32)
+                throw std::runtime_error("WAV header has " + bits + " PCM samples; 8, 16, 24 or 32 bits can be played");
+            break;
+        case kFloat:
+            if (bitsPerSample != 32)
+                throw std::runtime_error("WAV header has " + bits + " float samples; only 32 bits can be played");
+            break;
+        case kALaw:
+        case kMuLaw:
+            if (bitsPerSample != 8)
+                throw std::runtime_error("WAV header has " + bits + " companded samples; only 8 bits can be played");
+            break;
+        case kMsAdpcm:
+        case kImaAdpcm: return;  // their blocks hold several samples; the decoder checks them
+        default:
+            throw std::runtime_error("WAV header names the encoding " + std::to_string(encoding) +
+                                     ", which cannot be played (PCM, float, A-law, mu-law and ADPCM can)");
+    }
+    const std::uint64_t frame = std::uint64_t{bitsPerSample} / 8 * static_cast<std::uint64_t>(channels);
+    if (blockAlign != frame)
+        throw std::runtime_error("WAV header has a block size of " + std::to_string(blockAlign) + " bytes, not the " +
+                                 std::to_string(frame) + " of " + std::to_string(channels) + " channels of " + bits +
+                                 " samples");
 }
 
 int ToInt(std::uint64_t value, const char* what) {
@@ -86,7 +136,7 @@ AudioHeader ReadVorbisIdentification(const std::vector<unsigned char>& b, const 
     if (LittleEndian32(b, at) != 0) throw std::runtime_error("Vorbis identification header has an unknown version");
     AudioHeader h;
     h.channels = b[at + 4];
-    h.frequency = ToInt(LittleEndian32(b, at + 5), "Vorbis sample rate");
+    h.frequency = Frequency(LittleEndian32(b, at + 5), "Vorbis");
     RequireSane(h, "Vorbis identification");
     return h;
 }
@@ -101,6 +151,7 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
     std::uint32_t blockAlign = 0;
     std::uint32_t encoding = 0;
     std::uint32_t bitsPerSample = 0;
+    std::optional<std::uint32_t> subEncoding;
     std::uint64_t dataSize = 0;
     std::size_t dataOffset = 0;
     std::size_t at = 12;
@@ -110,10 +161,14 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
         if (HasTag(bytes, at, "fmt ")) {
             if (size < 16 || body + 16 > bytes.size()) throw std::runtime_error("truncated WAV header");
             h.channels = ToInt(LittleEndian16(bytes, body + 2), "WAV channel count");
-            h.frequency = ToInt(LittleEndian32(bytes, body + 4), "WAV sample rate");
+            h.frequency = Frequency(LittleEndian32(bytes, body + 4), "WAV");
             encoding = LittleEndian16(bytes, body);
             blockAlign = LittleEndian16(bytes, body + 12);
             bitsPerSample = LittleEndian16(bytes, body + 14);
+            // The extensible form names its own encoding in the first two bytes of its sub-format.
+            constexpr std::uint32_t kExtensibleSize = 40;
+            if (encoding == 0xfffe && size >= kExtensibleSize && body + kExtensibleSize <= bytes.size())
+                subEncoding = LittleEndian16(bytes, body + 24);
             haveFormat = true;
         } else if (HasTag(bytes, at, "data")) {
             // Files cut short (or written while streaming) claim more than they hold.
@@ -133,6 +188,8 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
     constexpr std::uint32_t kPcm = 1, kFloat = 3, kExtensible = 0xfffe;
     const bool plain = encoding == kPcm || encoding == kFloat || encoding == kExtensible;
     if (plain && bitsPerSample == 0) throw std::runtime_error("WAV header has zero bits per sample");
+    if (encoding == kExtensible && !subEncoding) throw std::runtime_error("WAV header of the extensible form is cut short");
+    RequirePlayableEncoding(subEncoding.value_or(encoding), bitsPerSample, blockAlign, h.channels);
     h.samples = ToInt(dataSize / blockAlign, "WAV sample count");
     if (encoding == kPcm && blockAlign == static_cast<std::uint32_t>(h.channels) * ((bitsPerSample + 7) / 8))
         h.pcm = Pcm{dataOffset, static_cast<std::size_t>(h.samples) * blockAlign, static_cast<int>(bitsPerSample)};

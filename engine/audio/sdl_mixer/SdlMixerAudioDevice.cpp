@@ -11,6 +11,7 @@
 
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/sdl_mixer/MixerLibrary.h"
+#include "engine/core/ErrorBoundary.h"
 #include "engine/core/Log.h"
 
 namespace engine {
@@ -202,7 +203,10 @@ Mix_Chunk* SdlMixerAudioDevice::ChunkFor(const std::shared_ptr<const AudioClip>&
     std::optional<ChunkDecoder::Decoded> taken = m_decoder->Take(*clip);
     ChunkDecoder::Decoded decoded = taken ? std::move(*taken) : ChunkDecoder::Decode(*clip);
     if (!decoded.chunk) {
-        Log::Error("audio: " + Describe(*clip) + " " + decoded.error);
+        // A caught error, which the player shows whatever the game's log switch says: a sound
+        // that never plays is otherwise missed. The file is named, as the store names it.
+        const std::string from = clip->path().empty() ? "" : " from " + clip->file().string();
+        CaughtErrors::Record("audio", Describe(*clip) + from + " " + decoded.error);
         return nullptr;
     }
     ++(decoded.ahead ? m_decodedAhead : m_decodedOnStart);

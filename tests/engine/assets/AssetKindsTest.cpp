@@ -125,6 +125,9 @@ TEST_F(AssetKinds, AudioClipReadsRateChannelsAndLengthOfWavAndOgg) {
         {"Music/敲键盘.wav", Wav(22050, 2, 16, 11025), AudioClip::FileType::Wav, 22050, 2, 11025, 0.5f, Pcm{56, 44100, 16}},
         {"Music/mono8.wav", Wav(8000, 1, 8, 4000), AudioClip::FileType::Wav, 8000, 1, 4000, 0.5f, Pcm{56, 4000, 8}},
         {"Music/雨声.ogg", OggVorbis(44100, 2, 88200), AudioClip::FileType::Ogg, 44100, 2, 88200, 2.0f, std::nullopt},
+        // The edges of what the mixer plays.
+        {"Music/surround.wav", Wav(384000, 8, 32, 100), AudioClip::FileType::Wav, 384000, 8, 100, 100 / 384000.0f,
+         Pcm{56, 3200, 32}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -165,6 +168,20 @@ TEST_F(AssetKinds, CorruptFilesRaiseAResourceErrorNamingFileAndFault) {
     oggCutShort.resize(oggCutShort.size() - 5);
     Bytes wavWithoutBits = Wav(8000, 1, 8, 1);
     wavWithoutBits[34] = 0;  // bits per sample, with the block size left as it was
+    // A WAV of 64 bytes of samples whose format chunk says what is given.
+    const auto wavSaying = [](std::uint32_t encoding, std::uint32_t channels, std::uint32_t rate, std::uint32_t align,
+                              std::uint32_t bits) {
+        Bytes b = Wav(8000, 1, 16, 32);
+        const auto put = [&b](std::size_t at, std::uint32_t value, int width) {
+            for (int i = 0; i < width; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<unsigned char>(value >> (8 * i));
+        };
+        put(20, encoding, 2);
+        put(22, channels, 2);
+        put(24, rate, 4);
+        put(32, align, 2);
+        put(34, bits, 2);
+        return b;
+    };
     std::string manyShapes = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>";
     while (manyShapes.size() <= ImageHeader::kMaxSvgBytes) manyShapes += "<circle cx='3' cy='3' r='2'/>";
     manyShapes += "</svg>";
@@ -202,6 +219,17 @@ TEST_F(AssetKinds, CorruptFilesRaiseAResourceErrorNamingFileAndFault) {
         {"Bad/nodata.wav", wavWithoutData, AudioClip::Kind(), "WAV file has no data chunk"},
         {"Bad/silent.wav", Wav(8000, 0, 8, 1), AudioClip::Kind(), "WAV header has zero channels"},
         {"Bad/bitless.wav", wavWithoutBits, AudioClip::Kind(), "WAV header has zero bits per sample"},
+        // Header values past what the mixer plays are refused with the header, not left to fail unheard.
+        {"Bad/fast.wav", wavSaying(1, 1, 4294967295u, 2, 16), AudioClip::Kind(),
+         "WAV sample rate 4294967295 Hz is out of range; at most 384000 Hz can be played"},
+        {"Bad/crowd.wav", wavSaying(1, 255, 8000, 255, 8), AudioClip::Kind(),
+         "WAV header has 255 channels; at most 8 can be played"},
+        {"Bad/seven.wav", wavSaying(1, 1, 8000, 1, 7), AudioClip::Kind(), "WAV header has 7-bit PCM samples"},
+        {"Bad/double.wav", wavSaying(3, 1, 8000, 8, 64), AudioClip::Kind(), "WAV header has 64-bit float samples"},
+        {"Bad/mp3.wav", wavSaying(0x55, 1, 8000, 1, 0), AudioClip::Kind(), "WAV header names the encoding 85"},
+        {"Bad/misaligned.wav", wavSaying(1, 2, 8000, 2, 16), AudioClip::Kind(),
+         "block size of 2 bytes, not the 4 of 2 channels of 16-bit samples"},
+        {"Bad/choir.ogg", OggVorbis(8000, 9, 10), AudioClip::Kind(), "Vorbis identification header has 9 channels"},
         {"Bad/letter.ogg", FromText("hello"), AudioClip::Kind(), "not an Ogg file"},
         {"Bad/opus.ogg", oggOfAnotherCodec, AudioClip::Kind(), "Ogg stream is not Vorbis"},
         {"Bad/clipped.ogg", oggCutShort, AudioClip::Kind(), "truncated Ogg page"},

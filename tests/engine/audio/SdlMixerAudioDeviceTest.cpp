@@ -10,6 +10,7 @@
 
 #include "AudioFixture.h"
 #include "engine/assets/Template.h"
+#include "engine/core/ErrorBoundary.h"
 #include "engine/audio/OnDemandAudioDevice.h"
 #include "engine/audio/OpenAudioDevice.h"
 #include "engine/audio/sdl_mixer/SdlMixerAudioDevice.h"
@@ -169,16 +170,20 @@ TEST_F(SdlMixerDevice, UndecodableClipIsAnErrorNamingItWhenStartedPreparedOrNot)
         // Headers that claim a WAV around bytes that are none.
         const auto clip = std::make_shared<engine::AudioClip>("Broken/noise.wav", std::vector<unsigned char>(64, 0x7f),
                                                               engine::AudioClip::FileType::Wav, 8000, 1, 8000);
-        engine::LogCapture log;
+        const std::size_t mark = engine::CaughtErrors::Count();
         if (prepared) {
             Device().Prepare(clip);
             mixer.FinishPreparing();
-            EXPECT_TRUE(log.Lines().empty());  // said when it is played, if it ever is
+            EXPECT_EQ(engine::CaughtErrors::Count(), mark);  // said when it is played, if it ever is
         }
         EXPECT_EQ(Device().Start(clip, 1, false), Voice::None);
-        ASSERT_EQ(log.Lines().size(), 1u);
-        EXPECT_EQ(log.Lines()[0].level, engine::Log::Level::Error);
-        EXPECT_TRUE(log.Contains("\"Broken/noise.wav\" cannot be decoded")) << log.Lines()[0].text;
+        const auto errors = engine::CaughtErrors::Since(mark);
+        ASSERT_EQ(errors.size(), 1u);
+        // The file, and the decoder's own reason after the colon.
+        EXPECT_NE(errors[0].message.find("\"Broken/noise.wav\" cannot be decoded: "),
+                  std::string::npos)
+            << errors[0].message;
+        EXPECT_GT(errors[0].message.size(), errors[0].message.find("decoded: ") + 9) << errors[0].message;
         EXPECT_EQ(mixer.chunkCount(), 0u);
     }
 }
