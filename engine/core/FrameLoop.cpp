@@ -93,7 +93,12 @@ void Engine::DeliverMessage(const std::string& objectName, const std::string& me
     for (const Ref<Component>& ref : comps) {
         Component* c = ref.get();
         if (!c) continue;
-        CallInto(*c, "message", [&] { delivered |= TypeRegistry::CallMethod(*c, method, arg); });
+        // Delivered once a component has the method, even when the call then throws: its error
+        // is caught and recorded, and the message did not miss its receiver.
+        const ComponentKind* kind = TypeRegistry::Instance().KindOf(*c);
+        if (!kind || !kind->FindMethod(method)) continue;
+        delivered = true;
+        CallInto(*c, "message", [&] { TypeRegistry::CallMethod(*c, method, arg); });
     }
     if (!delivered) Log::Error("message " + method + " dropped: " + objectName + " has no method of that name");
 }

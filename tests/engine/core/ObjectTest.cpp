@@ -2,6 +2,9 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include <stdexcept>
+
+#include "engine/core/ErrorBoundary.h"
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/HostMessages.h"
@@ -209,20 +212,31 @@ class Receiver : public Component {
 public:
     std::vector<std::string> got;
     void Receive(const std::string& arg) { got.push_back(arg); }
+    void Refuse(const std::string& arg) { throw std::runtime_error("refused " + arg); }
 };
 
 TEST_F(ObjectTest, HostMessagesReachTheNamedActiveObjectOnTheNextFrame) {
-    engine::TypeRegistry::Instance().Register<Receiver>("ObjectTestReceiver").Method("Receive", &Receiver::Receive);
+    engine::TypeRegistry::Instance()
+        .Register<Receiver>("ObjectTestReceiver")
+        .Method("Receive", &Receiver::Receive)
+        .Method("Refuse", &Receiver::Refuse);
     auto* r = GameObject::Create("AdEmpty")->AddComponent<Receiver>();
     engine::LogCapture capture;
+    const std::size_t mark = engine::CaughtErrors::Count();
     engine::HostMessages::Post({"AdEmpty", "Receive", "Reward"});
     engine::HostMessages::Post({"Nobody", "Receive", "x"});
     engine::HostMessages::Post({"AdEmpty", "Unknown", "x"});
+    engine::HostMessages::Post({"AdEmpty", "Refuse", "y"});
     EXPECT_TRUE(r->got.empty());
     Frame();
     EXPECT_EQ(r->got, (std::vector<std::string>{"Reward"}));
     EXPECT_TRUE(capture.Contains("no active object named Nobody"));
-    EXPECT_TRUE(capture.Contains("has no method of that name"));
+    EXPECT_TRUE(capture.Contains("message Unknown dropped: AdEmpty has no method of that name"));
+    // A method that throws was found: its error is caught, and nothing says it was missing.
+    const auto errors = engine::CaughtErrors::Since(mark);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "refused y");
+    EXPECT_FALSE(capture.Contains("message Refuse dropped"));
 }
 
 TEST(RandomTest, SeededRunsRepeatAndRangesIncludeBothEnds) {
