@@ -23,6 +23,36 @@ namespace {
 
 std::string NameOf(const Texture& texture) { return "\"" + texture.file().string() + "\""; }
 
+std::uint32_t BigEndian32(const unsigned char* at) {
+    return (std::uint32_t{at[0]} << 24) | (std::uint32_t{at[1]} << 16) | (std::uint32_t{at[2]} << 8) | std::uint32_t{at[3]};
+}
+
+// libpng tells what is wrong with a PNG only on standard error, and SDL_image passes on no more
+// than that reading failed. The chunks are walked here first (lengths and checksums, up to the
+// IEND chunk), so a file cut short or damaged on the way is refused with what is wrong with it,
+// before libpng sees it. What is left for libpng to find is damage inside the compressed pixels.
+void RequireWholePng(const Texture& texture) {
+    const std::vector<unsigned char>& b = texture.bytes();
+    const auto fail = [&](const std::string& why) {
+        throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": " + why);
+    };
+    std::size_t at = 8;  // past the signature, which the store has checked
+    for (;;) {
+        if (b.size() - at < 12)
+            fail("the file is cut short after " + std::to_string(b.size()) + " bytes, before its IEND chunk");
+        const std::uint32_t length = BigEndian32(&b[at]);
+        const std::string type(reinterpret_cast<const char*>(&b[at + 4]), 4);
+        if (length > b.size() - at - 12)
+            fail("the file is cut short inside its " + type + " chunk at byte " + std::to_string(at) + ", which claims " +
+                 std::to_string(length) + " bytes where " + std::to_string(b.size() - at - 12) + " remain");
+        const std::uint32_t crc = BigEndian32(&b[at + 8 + length]);
+        if (SDL_crc32(0, &b[at + 4], std::size_t{length} + 4) != crc)
+            fail("its " + type + " chunk at byte " + std::to_string(at) + " is damaged (its checksum does not match)");
+        if (type == "IEND") return;
+        at += std::size_t{length} + 12;
+    }
+}
+
 SurfacePtr LoadBytes(const Texture& texture, const void* data, std::size_t size) {
     SDL_RWops* bytes = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!bytes) throw SdlError("cannot read the image " + NameOf(texture));
@@ -157,7 +187,13 @@ SharedSurface DrawSvg(const Texture& texture, int width, int height, int bands) 
         }
     };
     std::vector<std::thread> helpers;
-    for (int band = 1; band < bands; ++band) helpers.emplace_back(draw, band);
+    // SDL keeps each thread's error text until the thread hands it back; these threads are not
+    // SDL's own, which would do that as they end.
+    for (int band = 1; band < bands; ++band)
+        helpers.emplace_back([&draw, band] {
+            draw(band);
+            SDL_TLSCleanup();
+        });
     draw(0);
     for (std::thread& t : helpers) t.join();
     for (const std::string& e : errors)
@@ -189,6 +225,7 @@ SharedSurface ImageDecoder::Decode(const Texture& texture, int width, int height
         // not XML, and says less about what is wrong.
         return sized ? DrawSvg(texture, width, height, bands) : DrawSvg(texture, texture.width(), texture.height(), bands);
     }
+    if (texture.fileType() == Texture::FileType::Png) RequireWholePng(texture);
     SharedSurface pixels = ToArgb(texture, LoadBytes(texture, data.data(), data.size()));
     if (!sized || (pixels->w == width && pixels->h == height)) return pixels;
     return Resample(texture, pixels, width, height);

@@ -1,5 +1,6 @@
 #include "engine/render/sdl/RasterPool.h"
 
+#include <SDL.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -13,7 +14,13 @@
 namespace engine {
 
 RasterPool::RasterPool(int threads, RasterDiskCache* disk) : m_disk(disk) {
-    for (int i = 0; i < threads; ++i) m_workers.emplace_back([this] { Work(); });
+    // SDL keeps each thread's error text (a picture that failed to decode sets one) until the
+    // thread hands it back, which its own threads do as they end and these must do themselves.
+    for (int i = 0; i < threads; ++i)
+        m_workers.emplace_back([this] {
+            Work();
+            SDL_TLSCleanup();
+        });
 }
 
 RasterPool::~RasterPool() {

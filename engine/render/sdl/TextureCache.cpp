@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "engine/assets/Texture.h"
-#include "engine/core/Log.h"
+#include "engine/core/ErrorBoundary.h"
 #include "engine/render/sdl/RasterDiskCache.h"
 #include "engine/render/sdl/RasterPool.h"
 #include "engine/sdl/SdlError.h"
@@ -85,7 +85,9 @@ const TextureCache::Raster* TextureCache::Find(const std::shared_ptr<Texture>& t
             known = slots.end() - 1;
         } catch (const std::exception& e) {
             record.failed = true;
-            Log::Error(e.what());
+            // A caught error, which the player shows whatever the game's log switch says: a
+            // picture that is simply missing is otherwise easily missed.
+            CaughtErrors::Record("drawing", e.what());
             return nullptr;
         }
     }

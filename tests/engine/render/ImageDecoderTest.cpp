@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <vector>
 #include <string>
+#include <string_view>
 
+#include "engine/core/ErrorBoundary.h"
 #include "engine/image/ImageDecoder.h"
 #include "engine/render/sdl/SdlPresenter.h"
 #include "engine/render/sdl/TextureCache.h"
@@ -98,20 +100,41 @@ TEST(ImageDecoder, APictureDrawnInBandsIsThePictureDrawnWhole) {
     }
 }
 
-TEST(ImageDecoder, BadBytesAreAnErrorNamingTheFile) {
-    const std::vector<std::pair<Texture::FileType, std::string>> cases = {
-        {Texture::FileType::Png, std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18)},  // cut off in its header
-        {Texture::FileType::Svg, "<svg xmlns='http://www.w3.org/2000/svg' width='4'"},
-        {Texture::FileType::Jpg, ""},
+TEST(ImageDecoder, BadBytesAreAnErrorNamingTheFileAndWhatIsWrong) {
+    const std::vector<unsigned char> png = render_test::SolidBitmap(Texture::FileType::Png, 6, 4, 10, 200, 30)->bytes();
+    std::vector<unsigned char> damaged = png;
+    damaged[png.size() - 14] ^= 0x40;  // inside the last IDAT chunk, just before its checksum
+    const std::vector<unsigned char> withoutEnd(png.begin(), png.end() - 12);
+    struct Case {
+        const char* name;
+        Texture::FileType type;
+        std::vector<unsigned char> bytes;
+        const char* reason;  // besides the file's name; none where the decoder's own words vary
     };
-    for (const auto& [type, bytes] : cases) {
-        const Texture texture("Sprites/bad.img", std::vector<unsigned char>(bytes.begin(), bytes.end()), type, 4, 4);
+    const auto text = [](std::string_view t) { return std::vector<unsigned char>(t.begin(), t.end()); };
+    const Case cases[] = {
+        {"a PNG cut off in its header", Texture::FileType::Png, text(std::string_view("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0", 18)),
+         "the file is cut short after 18 bytes, before its IEND chunk"},
+        {"a PNG cut off in its pixels", Texture::FileType::Png, std::vector<unsigned char>(png.begin(), png.end() - 20),
+         "the file is cut short inside its IDAT chunk at byte"},
+        {"a PNG without its end", Texture::FileType::Png, withoutEnd, "before its IEND chunk"},
+        {"a PNG damaged in its pixels", Texture::FileType::Png, damaged,
+         "its IDAT chunk at byte 33 is damaged (its checksum does not match)"},
+        {"an SVG cut off", Texture::FileType::Svg, text("<svg xmlns='http://www.w3.org/2000/svg' width='4'"), nullptr},
+        {"an empty JPEG", Texture::FileType::Jpg, {}, "the file is empty"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Texture texture("Sprites/bad.img", c.bytes, c.type, 4, 4);
         for (int size : {0, 8}) {
             try {
                 engine::ImageDecoder::Decode(texture, size, size);
-                ADD_FAILURE() << "no error for " << static_cast<int>(type);
+                ADD_FAILURE() << "no error";
             } catch (const std::runtime_error& e) {
-                EXPECT_NE(std::string(e.what()).find("Sprites/bad.img"), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("\"Sprites/bad.img\""), std::string::npos) << e.what();
+                if (c.reason) {
+                    EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << e.what();
+                }
             }
         }
     }
@@ -135,6 +158,28 @@ TEST(TextureCache, OnTheGpuVectorImagesShareAQuarterOctaveBucket) {
         EXPECT_EQ(cache.rasterCount(), 3u);
         cache.Sweep(engine::TextureCache::kIdleFrames + 1);
         EXPECT_EQ(cache.rasterCount(), 0u);
+    }
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+// A picture that cannot be decoded is a caught error naming it, once while its asset lives: the
+// player shows caught errors whatever the game's log switch says.
+TEST(TextureCache, APictureThatCannotBeDecodedIsACaughtErrorOnce) {
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    {
+        engine::TextureCache cache(renderer, engine::TextureCache::Sizing::Exact);
+        std::vector<unsigned char> cut = render_test::SolidBitmap(Texture::FileType::Png, 6, 4, 1, 2, 3)->bytes();
+        cut.resize(cut.size() - 20);
+        const auto bad = std::make_shared<Texture>("Sprites/cut.png", cut, Texture::FileType::Png, 6, 4);
+        const std::size_t mark = engine::CaughtErrors::Count();
+        EXPECT_EQ(cache.Find(bad, 6, 4, 0), nullptr);
+        EXPECT_EQ(cache.Find(bad, 6, 4, 1), nullptr);
+        const auto errors = engine::CaughtErrors::Since(mark);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].message.find("\"Sprites/cut.png\": the file is cut short"), std::string::npos)
+            << errors[0].message;
     }
     SDL_DestroyRenderer(renderer);
     SDL_FreeSurface(target);
