@@ -45,6 +45,12 @@ PrefsState& State() {
     return state;
 }
 
+// Outside PrefsState: it stays set across Reload, which only forgets the values.
+std::function<void()>& WrittenHook() {
+    static std::function<void()> hook;
+    return hook;
+}
+
 std::string OsError(int err) { return std::generic_category().message(err); }
 
 // Built by appending: GCC 12 warns wrongly (-Wrestrict) of "\"" + text + "\"" here.
@@ -236,7 +242,9 @@ void Change(const F& change) {
     } catch (const std::exception& e) {
         change(s.values);
         FallBackToMemory(s, e.what());
+        return;
     }
+    if (WrittenHook()) WrittenHook()();
 }
 
 void CheckText(const std::string& text, const char* what, const std::string& key) {
@@ -293,5 +301,9 @@ void PlayerPrefs::Save() {
 void PlayerPrefs::Open() { Loaded(); }
 
 void PlayerPrefs::Reload() { State() = PrefsState{}; }
+
+void PlayerPrefs::KeepInMemory(const std::string& why) { FallBackToMemory(Loaded(), why); }
+
+void PlayerPrefs::SetWrittenHook(std::function<void()> hook) { WrittenHook() = std::move(hook); }
 
 }  // namespace engine

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -47,6 +48,14 @@ public:
     // Forgets the values held in memory; the next use reads the file again, from the data path
     // current at that time. For tests, and after the data path changes.
     static void Reload();
+
+    // From now on for this run the values live in memory only, with the one error line said
+    // above: for a platform whose storage turns out to be unusable after the file was written
+    // (the browser refuses its storage, or it is full).
+    static void KeepInMemory(const std::string& why);
+    // Runs after each write that reached the file: the web keeps the data folder in the
+    // browser's storage and copies it there then. None by default; an empty one removes it.
+    static void SetWrittenHook(std::function<void()> hook);
 };
 
 }  // namespace engine

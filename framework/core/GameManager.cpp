@@ -5,6 +5,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
+#include "engine/platform/AppBackground.h"
 #include "framework/core/ManagerRegistration.h"
 #include "framework/ui/UISystemStatic.h"
 
@@ -38,7 +39,23 @@ void GameManager::Start() {
         engine::Object::Destroy(&gameObject());
         return;
     }
+    m_backgroundListener = engine::AppBackground::Listen([this](bool away) { OnBackground(away); });
+    if (engine::AppBackground::inBackground()) OnBackground(true);
     DoSomething();
+}
+
+GameManager::~GameManager() {
+    if (m_backgroundListener) engine::AppBackground::Unlisten(m_backgroundListener);
+}
+
+void GameManager::OnBackground(bool inBackground) {
+    if (inBackground) {
+        m_pausedByBackground = !m_pause;
+        m_pause = true;
+        return;
+    }
+    if (m_pausedByBackground) m_pause = false;
+    m_pausedByBackground = false;
 }
 
 void GameManager::DoSomething() {

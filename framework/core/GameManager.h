@@ -28,6 +28,7 @@ public:
     static GameManager* Instance();
     // Never creates the instance.
     static bool IsAlive();
+    ~GameManager() override;
 
     HookList<GameManager> OnInit;
     HookList<GameManager> OnUpdate;
@@ -49,6 +50,9 @@ public:
 
     // The per-frame step.
     void Update() override;
+    // Leaving the app (its page hidden) pauses the game; coming back resumes it unless it was
+    // paused already when the player left.
+    void OnBackground(bool inBackground);
     // With nothing in OnUpdate (or paused) a frame asks nothing of it.
     bool FollowsChangesOnly() const override { return m_pause || OnUpdate.Empty(); }
 
@@ -70,6 +74,8 @@ private:
     // Absent until the start-up step has built it.
     std::unique_ptr<std::unordered_map<std::type_index, ManagerBase*>> m_managersDic;
     bool m_pause = false;
+    int m_backgroundListener = 0;  // 0: not listening
+    bool m_pausedByBackground = false;
 };
 
 }  // namespace Vesk::Basic

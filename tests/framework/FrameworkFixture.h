@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "engine/assets/ResourcesStore.h"
+#include "engine/platform/AppBackground.h"
 #include "framework/core/GameManager.h"
 #include "framework/core/ManagerBase.h"
 #include "framework/core/ManagerRegistration.h"
@@ -47,6 +48,7 @@ protected:
     }
 
     static void ResetFramework() {
+        engine::AppBackground::Reset();
         Vesk::Basic::detail::ResetGameManager();
         Vesk::Basic::detail::ResetManagerRegistration();
         Vesk::Basic::detail::ResetManagerBase();

@@ -478,5 +478,44 @@ TEST_F(PlayerPrefsTest, TwoProcessesWritingOneFolderLoseNothing) {
     EXPECT_EQ(Leftovers(), std::vector<std::string>{});
 }
 
+// The web copies the data folder to the browser's storage after each write that reached the
+// file: the hook runs once per stored change and never for one that only memory holds.
+TEST_F(PlayerPrefsTest, TheWrittenHookRunsOncePerStoredChange) {
+    int written = 0;
+    PlayerPrefs::SetWrittenHook([&written] { ++written; });
+    PlayerPrefs::SetInt("a", 1);
+    PlayerPrefs::SetString("b", "x");
+    PlayerPrefs::DeleteKey("a");
+    EXPECT_EQ(written, 3);
+    EXPECT_EQ(PlayerPrefs::GetInt("a", 5), 5);
+    {
+        const FileSizeLimit full(16);
+        PlayerPrefs::SetString("big", std::string(64, 'x'));
+    }
+    EXPECT_EQ(written, 3) << "a write that failed stored nothing to copy";
+    PlayerPrefs::SetWrittenHook({});
+}
+
+// Storage the platform finds unusable later on (a browser's storage full) turns the run to
+// memory: one error line, the values read so far kept, and the file left as it was.
+TEST_F(PlayerPrefsTest, KeepInMemoryHoldsLaterChangesInMemoryOnly) {
+    PlayerPrefs::SetInt("kept", 1);
+    const std::string before = ReadFile(File());
+    int written = 0;
+    PlayerPrefs::SetWrittenHook([&written] { ++written; });
+    const std::size_t mark = CaughtErrors::Count();
+    PlayerPrefs::KeepInMemory("the browser's storage is full");
+    PlayerPrefs::KeepInMemory("again");
+    PlayerPrefs::SetInt("later", 2);
+    EXPECT_EQ(PlayerPrefs::GetInt("kept"), 1);
+    EXPECT_EQ(PlayerPrefs::GetInt("later"), 2);
+    EXPECT_EQ(written, 0);
+    EXPECT_EQ(ReadFile(File()), before);
+    const auto errors = CaughtErrors::Since(mark);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].message.find("the browser's storage is full"), std::string::npos) << errors[0].message;
+    PlayerPrefs::SetWrittenHook({});
+}
+
 }  // namespace
 }  // namespace engine

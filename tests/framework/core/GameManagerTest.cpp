@@ -11,6 +11,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Task.h"
+#include "engine/platform/AppBackground.h"
 #include "framework/core/GameManager.h"
 #include "framework/core/ManagerBase.h"
 #include "framework/core/ManagerRegistration.h"
@@ -214,6 +215,34 @@ TEST_F(GameManagerTest, OnlyHooksToRunKeepTheFramesComing) {
     EXPECT_EQ(engine::Engine::Current().IdleFor(), 0.0);
     gm->PauseGame();
     EXPECT_EQ(engine::Engine::Current().IdleFor(), std::numeric_limits<double>::infinity());
+}
+
+// Leaving the page pauses the game; coming back resumes only a game the player left running.
+TEST_F(GameManagerTest, TheBackgroundPausesAndComesBackToWhatWasLeft) {
+    GameManager* gm = StartedGameManager();
+    gm->OnUpdate.Add(Note("update"));
+    for (const bool pausedByTheGame : {false, true}) {
+        SCOPED_TRACE(pausedByTheGame ? "paused by the game" : "running");
+        if (pausedByTheGame) gm->PauseGame();
+        else gm->ResumeGame();
+        g_calls.clear();
+        engine::AppBackground::Set(true);
+        Frame();
+        EXPECT_TRUE(gm->IsPaused());
+        EXPECT_EQ(g_calls, std::vector<std::string>{});
+        engine::AppBackground::Set(false);
+        Frame();
+        EXPECT_EQ(gm->IsPaused(), pausedByTheGame);
+        EXPECT_EQ(g_calls, pausedByTheGame ? std::vector<std::string>{} : std::vector<std::string>{"update"});
+    }
+}
+
+TEST_F(GameManagerTest, AGameStartedInTheBackgroundWaitsForTheForeground) {
+    engine::AppBackground::Set(true);
+    GameManager* gm = StartedGameManager();
+    EXPECT_TRUE(gm->IsPaused());
+    engine::AppBackground::Set(false);
+    EXPECT_FALSE(gm->IsPaused());
 }
 
 engine::Task CountFrames(int* counter) {

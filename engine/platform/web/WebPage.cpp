@@ -1,0 +1,86 @@
+#include "engine/platform/web/WebPage.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/GameObject.h"
+#include "engine/core/Input.h"
+#include "engine/platform/AppBackground.h"
+#include "engine/platform/HostBridge.h"
+#include "engine/platform/HostMessages.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/PlayerPrefs.h"
+#include "engine/platform/web/PageHost.h"
+
+EM_JS(void, vesk_page_started, (), { Module.veskPage.started(); });
+EM_JS(void, vesk_page_ended, (int status), { Module.veskPage.ended(status); });
+EM_JS(void, vesk_page_data_written, (), { Module.veskPage.dataWritten(); });
+// Why the browser's storage cannot keep the data folder, as the page found at its start; an
+// empty string when it can. The caller frees the text.
+EM_JS(char*, vesk_page_storage_problem, (), {
+    const why = Module.veskPage.storageProblem() || "";
+    const size = lengthBytesUTF8(why) + 1;
+    const text = _malloc(size);
+    stringToUTF8(why, text, size);
+    return text;
+});
+
+namespace engine::web {
+
+void StartPage() {
+    Host::Set(std::make_unique<PageHost>());
+    char* problem = vesk_page_storage_problem();
+    const std::string why(problem);
+    free(problem);
+    if (!why.empty()) PlayerPrefs::KeepInMemory(why);
+    else PlayerPrefs::SetWrittenHook([] { vesk_page_data_written(); });
+    vesk_page_started();
+}
+
+void EndPage(int status) { vesk_page_ended(status); }
+
+}  // namespace engine::web
+
+// What the page calls, between frames (the browser runs both on one thread).
+extern "C" {
+
+// A host message for the next frame: call `method` with `arg` on the active object `object`.
+EMSCRIPTEN_KEEPALIVE void vesk_page_send(const char* object, const char* method, const char* arg) {
+    engine::HostMessages::Post({object, method, arg});
+}
+
+// Whether an active object of that name is there now, so a host can wait for the one it
+// talks to before it sends.
+EMSCRIPTEN_KEEPALIVE int vesk_page_has_object(const char* name) {
+    return engine::Engine::Exists() && engine::GameObject::Find(name) ? 1 : 0;
+}
+
+// The browser's or the phone's back button: the same "back" as Escape.
+EMSCRIPTEN_KEEPALIVE void vesk_page_back() {
+    if (!engine::Engine::Exists()) return;
+    engine::Input::PostKey("AC Back", true);
+    engine::Input::PostKey("AC Back", false);
+}
+
+EMSCRIPTEN_KEEPALIVE void vesk_page_background(int hidden) { engine::AppBackground::Set(hidden != 0); }
+
+// The CSS safe-area insets in drawing pixels; the page sends them at start and on every resize.
+EMSCRIPTEN_KEEPALIVE void vesk_page_safe_area(int left, int top, int right, int bottom) {
+    engine::Platform::SetSafeAreaInsets({left, top, right, bottom});
+}
+
+// The host let the player go (its farewell shown): the app quits as the desktop's does.
+EMSCRIPTEN_KEEPALIVE void vesk_page_quit() { engine::Platform::Quit(); }
+
+// The browser refused to keep the data folder after all (its storage full): the preferences
+// stay in memory for the rest of the run.
+EMSCRIPTEN_KEEPALIVE void vesk_page_storage_failed(const char* why) {
+    engine::PlayerPrefs::SetWrittenHook({});
+    engine::PlayerPrefs::KeepInMemory(why);
+}
+
+}  // extern "C"
