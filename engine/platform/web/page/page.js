@@ -1,0 +1,711 @@
+// The page around the program: it downloads the program and its assets with a loading bar,
+// starts it on the canvas, keeps the data folder in the browser's storage, and is the game's
+// host activity (ads, the quit prompt). The program calls in through Module.veskPage (see
+// engine/platform/web/WebPage.cpp); the site and tests use window.vesk (see docs/web.md).
+'use strict';
+(() => {
+  const config = JSON.parse(document.getElementById('vesk-config').textContent);
+  const query = new URLSearchParams(location.search);
+  const canvas = document.getElementById('canvas');
+  const el = (id) => document.getElementById(id);
+  const cover = el('vesk-cover');
+
+  // Where the data folder lives in the program's file system; IndexedDB keeps it.
+  const kDataFolder = '/data';
+  const kScriptFolder = '/script';
+  const kClosingLine = /^script: \d+ checks passed, \d+ failed$/;
+
+  // ---------------------------------------------------------------- the cover (loading, errors)
+
+  const megabytes = (n) => (n / (1024 * 1024)).toFixed(1) + ' MB';
+
+  function showProgress(received, total) {
+    const progress = el('vesk-progress');
+    progress.classList.toggle('unknown', !total);
+    if (total) el('vesk-bar').style.width = Math.min(100, (100 * received) / total).toFixed(1) + '%';
+    el('vesk-status').textContent = total
+      ? `Loading… ${megabytes(received)} of ${megabytes(total)}`
+      : `Loading… ${megabytes(received)}`;
+  }
+
+  function showStatus(text) {
+    el('vesk-status').textContent = text;
+  }
+
+  // A problem the player can do something about: the cover stays over the canvas with what
+  // went wrong and, when trying again can help, a button for it.
+  function showProblem(text, detail, retry) {
+    cover.classList.remove('gone');
+    cover.hidden = false;
+    el('vesk-progress').classList.remove('unknown');
+    el('vesk-progress').classList.add('failed');
+    el('vesk-status').textContent = text;
+    const more = el('vesk-detail');
+    more.textContent = detail || '';
+    more.hidden = !detail;
+    const button = el('vesk-retry');
+    button.hidden = !retry;
+    button.onclick = retry
+      ? () => {
+          button.hidden = true;
+          more.hidden = true;
+          el('vesk-progress').classList.remove('failed');
+          retry();
+        }
+      : null;
+    if (retry) button.focus();
+  }
+
+  const reload = () => location.reload();
+
+  function removeCover() {
+    cover.classList.add('gone');
+    setTimeout(() => {
+      if (cover.classList.contains('gone')) cover.hidden = true;
+    }, 300);
+  }
+
+  // One line at the top that stays a while; a tap on it puts it away.
+  function showNote(text) {
+    const note = document.createElement('div');
+    note.className = 'note';
+    note.setAttribute('role', 'status');
+    note.textContent = text;
+    note.addEventListener('pointerup', () => note.remove());
+    document.body.appendChild(note);
+    setTimeout(() => note.classList.add('gone'), 12000);
+    setTimeout(() => note.remove(), 12500);
+    return note;
+  }
+
+  // ---------------------------------------------------------------- downloads
+
+  class DownloadError extends Error {}
+
+  // The whole body, counting bytes as they come. The total is the response's length unless the
+  // server compressed it (then the length counts other bytes than the ones read).
+  async function download(url, onBytes) {
+    let response;
+    try {
+      response = await fetch(url, {cache: 'no-cache'});
+    } catch (e) {
+      throw new DownloadError(`${url} could not be downloaded (${e.message || 'no connection'})`);
+    }
+    if (!response.ok) throw new DownloadError(`${url} could not be downloaded (HTTP ${response.status})`);
+    const length = Number(response.headers.get('Content-Length')) || 0;
+    const total = response.headers.get('Content-Encoding') ? 0 : length;
+    onBytes(0, total);
+    if (!response.body || !response.body.getReader) {
+      const whole = await response.arrayBuffer();
+      onBytes(whole.byteLength, total);
+      return whole;
+    }
+    const reader = response.body.getReader();
+    const parts = [];
+    let received = 0;
+    for (;;) {
+      let step;
+      try {
+        step = await reader.read();
+      } catch (e) {
+        throw new DownloadError(`${url} stopped downloading (${e.message || 'connection lost'})`);
+      }
+      if (step.done) break;
+      parts.push(step.value);
+      received += step.value.byteLength;
+      onBytes(received, total);
+    }
+    const whole = new Uint8Array(received);
+    let at = 0;
+    for (const part of parts) {
+      whole.set(part, at);
+      at += part.byteLength;
+    }
+    return whole.buffer;
+  }
+
+  // Every file the program needs before it starts; a retry fetches only the ones that failed.
+  const files = [
+    {url: `${config.program}.wasm`},
+    ...config.packages.map((p) => ({url: p.data})),
+  ].map((f) => ({...f, received: 0, total: 0, buffer: null}));
+
+  function showAllProgress() {
+    const received = files.reduce((sum, f) => sum + f.received, 0);
+    const known = files.every((f) => f.total > 0 || f.buffer);
+    const total = known ? files.reduce((sum, f) => sum + (f.buffer ? f.buffer.byteLength : f.total), 0) : 0;
+    showProgress(received, total);
+  }
+
+  async function downloadAll() {
+    const waiting = files.filter((f) => !f.buffer);
+    const results = await Promise.allSettled(
+      waiting.map(async (f) => {
+        f.received = 0;
+        f.buffer = await download(f.url, (received, total) => {
+          f.received = received;
+          f.total = total;
+          showAllProgress();
+        });
+      })
+    );
+    const failed = results.filter((r) => r.status === 'rejected').map((r) => r.reason);
+    if (failed.length > 0) throw failed[0];
+  }
+
+  // ---------------------------------------------------------------- a play script (?script=PATH)
+
+  // Only a script of this site is played: the page is the script's only reader, and a script
+  // drives the whole game.
+  async function fetchScript(path) {
+    let url;
+    try {
+      url = new URL(path, location.href);
+    } catch (e) {
+      throw new DownloadError(`no script at ${path}: not a path`);
+    }
+    if (url.origin !== location.origin) throw new DownloadError(`no script at ${path}: a script must be on this site`);
+    let response;
+    try {
+      response = await fetch(url, {cache: 'no-cache'});
+    } catch (e) {
+      throw new DownloadError(`no script at ${path} (${e.message || 'no connection'})`);
+    }
+    if (!response.ok) throw new DownloadError(`no script at ${path} (HTTP ${response.status})`);
+    const name = decodeURIComponent(url.pathname.split('/').pop()) || 'play.script';
+    return {name, text: await response.text()};
+  }
+
+  // ---------------------------------------------------------------- the data folder
+
+  const storage = {
+    problem: '', // why the browser's storage cannot keep the data folder; empty while it can
+    syncing: false,
+    again: false,
+  };
+
+  // Mounts the data folder on IndexedDB and reads what it kept, before the program starts.
+  function mountDataFolder() {
+    const FS = Module.FS;
+    FS.mkdir(kDataFolder);
+    const fail = (why) => {
+      storage.problem = why;
+      showNote('Progress is kept only while this page is open: ' + why + '.');
+    };
+    if (typeof indexedDB === 'undefined' || !FS.filesystems.IDBFS) {
+      fail('this browser keeps no data for pages');
+      return;
+    }
+    FS.mount(FS.filesystems.IDBFS, {}, kDataFolder);
+    Module.addRunDependency('vesk-data');
+    let answered = false;
+    const done = (why) => {
+      if (answered) return;
+      answered = true;
+      if (why) fail(why);
+      Module.removeRunDependency('vesk-data');
+    };
+    // A storage that never answers (a stuck browser profile) must not hold the start forever.
+    const timer = setTimeout(() => done("the browser's storage did not answer"), 8000);
+    try {
+      FS.syncfs(true, (err) => {
+        clearTimeout(timer);
+        done(err ? "the browser refused its storage (as in a private window)" : '');
+      });
+    } catch (e) {
+      clearTimeout(timer);
+      done("the browser refused its storage (as in a private window)");
+    }
+  }
+
+  // After each preferences write: copy the data folder to IndexedDB. Writes that come while a
+  // copy is under way are taken by one more copy after it.
+  function flushDataFolder() {
+    if (storage.problem || !Module.FS) return;
+    if (storage.syncing) {
+      storage.again = true;
+      return;
+    }
+    storage.syncing = true;
+    Module.FS.syncfs(false, (err) => {
+      storage.syncing = false;
+      if (err) {
+        storage.problem = "the browser's storage is full or refused the write";
+        showNote('Progress is kept only while this page is open: ' + storage.problem + '.');
+        call('vesk_page_storage_failed', ['string'], [storage.problem]);
+        return;
+      }
+      if (storage.again) {
+        storage.again = false;
+        flushDataFolder();
+      }
+    });
+  }
+
+  // ---------------------------------------------------------------- calling the program
+
+  let running = false; // the program has started and not ended
+  function call(name, types, args) {
+    if (running) Module.ccall(name, null, types, args);
+  }
+  const hasObject = (name) => running && Module.ccall('vesk_page_has_object', 'number', ['string'], [name]) === 1;
+
+  // ---------------------------------------------------------------- the host
+
+  // Waiters for objects the host wants to talk to: each is answered in the frame after its
+  // object is first there, when the object's scene has started, as the phone's host does it.
+  const objectWaiters = [];
+  function checkObjectWaiters() {
+    for (let i = objectWaiters.length - 1; i >= 0; --i) {
+      const w = objectWaiters[i];
+      if (!hasObject(w.name)) continue;
+      if (!w.seen) {
+        w.seen = true;
+        continue;
+      }
+      objectWaiters.splice(i, 1);
+      w.resolve();
+    }
+  }
+
+  const hostCalls = [];
+  let engineNow = 0; // the engine's unscaled time at its last frame
+  let engineNowAt = performance.now();
+
+  // The host the site wired up (window.veskHost), or the page's simulated one, or none.
+  function currentHost() {
+    if (window.veskHost) return window.veskHost;
+    if (query.get('host') === 'simulated') return simulatedHost;
+    return null;
+  }
+
+  // ---------------------------------------------------------------- the simulated host
+
+  // Plays the phone's host in the page: a rewarded video is a visible stand-in with a countdown,
+  // after which the reward message goes to the game; the farewell before quitting likewise. It
+  // counts in the engine's unscaled time, so a script sees the same rewards a player does.
+  const kRelay = 'AdEmpty';
+  const simulatedHost = (() => {
+    const parsed = Number(query.get('adSeconds'));
+    const delay = Number.isFinite(parsed) && parsed >= 0 ? parsed : 1.5;
+    const jobs = []; // {kind: 'reward' | 'quit', due, arg}
+    let overlay = null;
+
+    function showVideo(text) {
+      if (!overlay) {
+        overlay = document.createElement('div');
+        overlay.className = 'sim-video';
+        overlay.innerHTML = '<div class="screen"><div class="label"></div><div class="count"></div></div>';
+        document.body.appendChild(overlay);
+        requestAnimationFrame(countDown);
+      }
+      overlay.querySelector('.label').textContent = text;
+    }
+
+    function countDown() {
+      if (!overlay) return;
+      const next = jobs.reduce((min, j) => Math.min(min, j.due), Infinity);
+      const now = engineNow + (performance.now() - engineNowAt) / 1000;
+      overlay.querySelector('.count').textContent = Math.max(0, next - now).toFixed(1) + ' s';
+      requestAnimationFrame(countDown);
+    }
+
+    function finish(job) {
+      if (job.kind === 'reward') vesk.send(kRelay, 'ReceiveRewardFromAndroid', job.arg || 'Reward');
+      if (job.kind === 'quit') vesk.quit();
+    }
+
+    return {
+      simulated: true,
+      call(method, arg) {
+        console.log(arg === undefined ? `host: ${method}` : `host: ${method}(${JSON.stringify(arg)})`);
+        if (method === 'ADShowReward') {
+          jobs.push({kind: 'reward', due: engineNow + delay, arg});
+          showVideo('Simulated reward video (no ad is shown here)');
+        }
+        if (method === 'ADShowQuit' && !jobs.some((j) => j.kind === 'quit')) {
+          jobs.push({kind: 'quit', due: engineNow + delay});
+          showVideo('Simulated farewell before the game closes');
+        }
+        return true;
+      },
+      getBool(field) {
+        return field === 'EnableAD';
+      },
+      tick(now) {
+        for (let i = 0; i < jobs.length; ) {
+          if (jobs[i].due <= now + 1e-9) finish(jobs.splice(i, 1)[0]);
+          else ++i;
+        }
+        if (jobs.length === 0 && overlay) {
+          overlay.remove();
+          overlay = null;
+        }
+        return jobs.reduce((min, j) => Math.min(min, j.due), Infinity);
+      },
+      started() {
+        // What the phone's host does on start: it turns the game's ad mode on, once.
+        if (query.get('adMode') !== 'off')
+          vesk.whenObject(kRelay).then(() => {
+            console.log(`host: ad mode on (${kRelay}.SetAdTagToTrue)`);
+            vesk.send(kRelay, 'SetAdTagToTrue', '');
+          });
+      },
+    };
+  })();
+
+  // ---------------------------------------------------------------- sound
+
+  // Browsers keep sound off until the player first touches or clicks: every audio context made
+  // before that is resumed at that gesture. What the game started meanwhile (the start screen's
+  // music) has not run on a suspended context, so it begins at the gesture from its start.
+  const audioContexts = [];
+  let gestureSeen = false;
+  for (const name of ['AudioContext', 'webkitAudioContext']) {
+    const Base = window[name];
+    if (typeof Base !== 'function') continue;
+    window[name] = class extends Base {
+      constructor(...args) {
+        super(...args);
+        audioContexts.push(this);
+        if (document.hidden) this.suspend();
+        else if (gestureSeen) this.resume();
+      }
+    };
+  }
+  function resumeSound() {
+    if (document.hidden || !gestureSeen) return;
+    for (const c of audioContexts) if (c.state === 'suspended') c.resume();
+  }
+  function suspendSound() {
+    for (const c of audioContexts) if (c.state === 'running') c.suspend();
+  }
+  for (const type of ['pointerdown', 'pointerup', 'touchend', 'keydown', 'click']) {
+    window.addEventListener(
+      type,
+      () => {
+        if (!gestureSeen && running) armBackAfterGesture();
+        gestureSeen = true;
+        resumeSound();
+      },
+      {capture: true, passive: true}
+    );
+  }
+
+  // ---------------------------------------------------------------- touch, back, visibility, safe area
+
+  // The page never scrolls, zooms or opens a menu under the player's finger.
+  document.addEventListener('touchmove', (e) => e.preventDefault(), {passive: false});
+  document.addEventListener('contextmenu', (e) => e.preventDefault());
+  document.addEventListener('dblclick', (e) => e.preventDefault());
+  document.addEventListener('gesturestart', (e) => e.preventDefault());
+
+  // The browser's and the phone's back: one history entry of ours stays on top, and going back
+  // from it is the game's back key; the game's own quit path decides when the page is left.
+  function armBack() {
+    if (!history.state || history.state.vesk !== 'game') history.pushState({vesk: 'game'}, '');
+  }
+  // Browsers may skip, on the back button, an entry a page added before the player touched it;
+  // one more added at the first touch is kept.
+  function armBackAfterGesture() {
+    history.pushState({vesk: 'game'}, '');
+  }
+  window.addEventListener('popstate', () => {
+    if (!running) return;
+    armBack();
+    call('vesk_page_back', [], []);
+  });
+
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      suspendSound();
+      if (storage.again) flushDataFolder();
+    } else {
+      resumeSound();
+    }
+    call('vesk_page_background', ['number'], [document.hidden ? 1 : 0]);
+  });
+
+  // The CSS safe-area insets (a notch, rounded corners, the home bar) in the canvas's pixels.
+  // ?safeArea=L,T,R,B states them in CSS pixels, as a desktop run does with --safe-area.
+  const insetProbe = document.createElement('div');
+  insetProbe.style.cssText =
+    'position:fixed;left:0;top:0;width:0;height:0;visibility:hidden;pointer-events:none;' +
+    'padding:env(safe-area-inset-top) env(safe-area-inset-right) env(safe-area-inset-bottom) env(safe-area-inset-left)';
+  document.body.appendChild(insetProbe);
+  let sentInsets = '';
+  function sendSafeArea() {
+    if (!running || !canvas.clientWidth) return;
+    let css;
+    const stated = (query.get('safeArea') || '').split(',').map(Number);
+    if (stated.length === 4 && stated.every((n) => Number.isFinite(n) && n >= 0)) {
+      css = stated;
+    } else {
+      const s = getComputedStyle(insetProbe);
+      css = [s.paddingLeft, s.paddingTop, s.paddingRight, s.paddingBottom].map((v) => parseFloat(v) || 0);
+    }
+    const scale = canvas.width / canvas.clientWidth;
+    const px = css.map((v) => Math.round(v * scale));
+    const key = px.join(',');
+    if (key === sentInsets) return;
+    sentInsets = key;
+    call('vesk_page_safe_area', ['number', 'number', 'number', 'number'], px);
+  }
+  // SDL resizes the canvas in its own resize handler; the insets are read after it.
+  window.addEventListener('resize', () => requestAnimationFrame(sendSafeArea));
+
+  // A landscape-only view in a portrait viewport: the card over its letterbox asks to turn the
+  // phone. The program says when its view is letterboxed so.
+  let turnCard = null;
+  function showTurnCard(show) {
+    if (show && !turnCard) {
+      turnCard = document.createElement('div');
+      turnCard.className = 'turn';
+      turnCard.innerHTML = '<div class="card"><div class="phone"></div><div>Turn your phone to play</div><div class="detail">This part of the game plays across the screen.</div></div>';
+      document.body.appendChild(turnCard);
+    } else if (!show && turnCard) {
+      turnCard.remove();
+      turnCard = null;
+    }
+  }
+
+  // ---------------------------------------------------------------- the end
+
+  let lastProgramLine = ''; // the program's last "vesk: ..." line: the reason it gives for stopping
+  const scriptPath = query.get('script');
+  let scriptClosed = false;
+
+  function ended(status) {
+    running = false;
+    for (const w of objectWaiters.splice(0)) w.reject(new Error('the game has ended'));
+    if (scriptPath) {
+      if (!scriptClosed) {
+        const why = lastProgramLine.replace(/^vesk: /, '') || `the program stopped with status ${status}`;
+        document.title = `script: error: ${why}`;
+        showProblem('The script could not be played.', why, null);
+      } else {
+        removeCover();
+      }
+      return;
+    }
+    if (status !== 0) {
+      const why = lastProgramLine.replace(/^vesk: /, '') || `it stopped with status ${status}`;
+      showProblem('The game could not go on.', why, reload);
+      return;
+    }
+    // The player left through the game's quit path: the host decides where that leads.
+    const host = currentHost();
+    if (host && typeof host.onQuit === 'function' && host.onQuit() !== false) return;
+    if (config.quitUrl) {
+      location.replace(config.quitUrl);
+      return;
+    }
+    history.replaceState(null, '');
+    el('vesk-title').textContent = config.title || document.title;
+    cover.classList.remove('gone');
+    cover.hidden = false;
+    el('vesk-progress').hidden = true;
+    el('vesk-detail').hidden = true;
+    showStatus('Thanks for playing.');
+    const button = el('vesk-retry');
+    button.textContent = 'Play again';
+    button.hidden = false;
+    button.onclick = reload;
+  }
+
+  function stopped(what) {
+    if (!running && !Module.calledRun) {
+      showProblem('The game could not start.', String(what), reload);
+      return;
+    }
+    running = false;
+    if (scriptPath && !scriptClosed) document.title = `script: error: the program stopped: ${what}`;
+    showProblem('The game stopped unexpectedly.', String(what), reload);
+  }
+
+  // ---------------------------------------------------------------- window.vesk: for the site and tests
+
+  const vesk = {
+    // Hands the engine a host message: call `method` with `arg` on the active object `object`.
+    send(object, method, arg = '') {
+      if (!running) throw new Error('the game is not running');
+      call('vesk_page_send', ['string', 'string', 'string'], [String(object), String(method), String(arg)]);
+    },
+    // Resolves in the frame after an active object of that name is first there.
+    whenObject(name) {
+      return new Promise((resolve, reject) => objectWaiters.push({name, seen: false, resolve, reject}));
+    },
+    // The host let the player go: the game quits, and the page then goes where the host says.
+    quit() {
+      call('vesk_page_quit', [], []);
+    },
+    // The same as the browser's back button.
+    back() {
+      call('vesk_page_back', [], []);
+    },
+    // Every host call the game made, in order: {method, arg}.
+    hostCalls,
+    get running() {
+      return running;
+    },
+  };
+  let announceReady;
+  vesk.ready = new Promise((resolve) => (announceReady = resolve));
+  window.vesk = vesk;
+
+  // ---------------------------------------------------------------- what the program calls
+
+  const veskPage = {
+    hostCall(method, arg) {
+      hostCalls.push({method, arg});
+      const host = currentHost();
+      if (!host || typeof host.call !== 'function') return -1;
+      try {
+        return host.call(method, arg, vesk) === false ? -1 : 1;
+      } catch (e) {
+        console.error(`host: ${method} failed: ${e.message}`);
+        return -1;
+      }
+    },
+    hostGetBool(field) {
+      const host = currentHost();
+      if (!host || typeof host.getBool !== 'function') return -1;
+      const answer = host.getBool(field);
+      return answer === undefined || answer === null ? -1 : answer ? 1 : 0;
+    },
+    // Every frame: the engine's unscaled time; the answer is when the host next has something
+    // to do (the engine then does not sleep past it).
+    hostTick(now) {
+      engineNow = now;
+      engineNowAt = performance.now();
+      checkObjectWaiters();
+      const host = currentHost();
+      let due = Infinity;
+      if (host && typeof host.tick === 'function') due = Number(host.tick(now, vesk));
+      // A waiter whose object was seen is answered in the very next frame.
+      if (objectWaiters.some((w) => w.seen)) due = now;
+      return Number.isFinite(due) ? due : Infinity;
+    },
+    landscapeOnly(letterboxed) {
+      showTurnCard(letterboxed);
+    },
+    storageProblem() {
+      return storage.problem;
+    },
+    dataWritten() {
+      flushDataFolder();
+    },
+    started() {
+      running = true;
+      armBack();
+      sendSafeArea();
+      if (document.hidden) call('vesk_page_background', ['number'], [1]);
+      const host = currentHost();
+      if (host && typeof host.started === 'function') host.started(vesk);
+      // The first frames are drawn before the cover goes, so the canvas is never seen empty.
+      requestAnimationFrame(() => requestAnimationFrame(removeCover));
+      announceReady(vesk);
+    },
+    ended,
+  };
+
+  // ---------------------------------------------------------------- starting the program
+
+  const args = [...config.arguments, '--data', kDataFolder];
+  let script = null;
+
+  window.Module = {
+    canvas,
+    arguments: args,
+    veskPage,
+    print(line) {
+      console.log(line);
+      if (scriptPath && kClosingLine.test(line)) {
+        scriptClosed = true;
+        document.title = line;
+      }
+    },
+    printErr(line) {
+      console.error(line);
+      if (line.startsWith('vesk: ') && !line.startsWith('vesk: error')) lastProgramLine = line;
+    },
+    preRun: [
+      () => {
+        mountDataFolder();
+        if (script) {
+          Module.FS.mkdir(kScriptFolder);
+          Module.FS.writeFile(`${kScriptFolder}/${script.name}`, script.text);
+        }
+      },
+    ],
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(files[0].buffer, imports).then(
+        (result) => receive(result.instance, result.module),
+        (e) =>
+          showProblem(
+            'This browser cannot start the game.',
+            `Its WebAssembly refused the program (${e.message}). A current version of Chrome, Firefox, Safari or Edge can play it.`,
+            null
+          )
+      );
+      return {};
+    },
+    // The packages were downloaded above, with the loading bar.
+    getPreloadedPackage(name) {
+      const wanted = name.split('/').pop();
+      const file = files.find((f) => f.url.split('/').pop() === wanted);
+      return file ? file.buffer : null;
+    },
+    onAbort: stopped,
+    setStatus() {},
+    monitorRunDependencies() {},
+  };
+  window.addEventListener('error', (e) => {
+    if (running) stopped(e.message);
+  });
+
+  function loadScript(src) {
+    return new Promise((resolve, reject) => {
+      const tag = document.createElement('script');
+      tag.src = src;
+      tag.onload = resolve;
+      tag.onerror = () => {
+        tag.remove();
+        reject(new DownloadError(`${src} could not be downloaded`));
+      };
+      document.body.appendChild(tag);
+    });
+  }
+
+  const loaded = new Set();
+  async function start() {
+    try {
+      if (scriptPath && !script) {
+        showStatus('Loading the script…');
+        script = await fetchScript(scriptPath);
+        args.push('--script', `${kScriptFolder}/${script.name}`);
+      }
+      showAllProgress();
+      await downloadAll();
+      showStatus('Starting…');
+      // The package loaders first: they take their data from getPreloadedPackage as the
+      // program's runtime comes up.
+      for (const src of [...config.packages.filter((p) => p.loader).map((p) => p.loader), `${config.program}.js`]) {
+        if (loaded.has(src)) continue;
+        await loadScript(src);
+        loaded.add(src);
+      }
+    } catch (e) {
+      if (!(e instanceof DownloadError)) throw e;
+      if (scriptPath && e.message.startsWith('no script')) {
+        document.title = `script: error: ${e.message}`;
+        showProblem('The script could not be played.', e.message, null);
+        return;
+      }
+      showProblem('The game could not be downloaded.', e.message, start);
+    }
+  }
+
+  if (config.title) el('vesk-title').textContent = config.title;
+  start();
+})();
