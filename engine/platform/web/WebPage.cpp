@@ -13,6 +13,7 @@
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/HostMessages.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/NoHost.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/platform/web/PageHost.h"
 
@@ -32,7 +33,8 @@ EM_JS(char*, vesk_page_storage_problem, (), {
 namespace engine::web {
 
 void StartPage() {
-    Host::Set(std::make_unique<PageHost>());
+    // A script that set up a host of its own keeps it.
+    if (dynamic_cast<NoHost*>(&Host::Current())) Host::Set(std::make_unique<PageHost>());
     char* problem = vesk_page_storage_problem();
     const std::string why(problem);
     free(problem);

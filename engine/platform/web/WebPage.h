@@ -6,7 +6,7 @@ namespace engine::web {
 // canvas, and is the host activity. The web's main loop calls these two; everything else the
 // page and the program say to each other goes through the functions WebPage.cpp exports.
 //
-// After the player's set-up and before the first frame: the page becomes the host (unless a
+// Once the engine exists and before the first frame: the page becomes the host (unless a
 // script set up another), preference writes are copied to the browser's storage, and the
 // page starts telling the engine about the back button, a hidden page and the safe area.
 void StartPage();
