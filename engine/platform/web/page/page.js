@@ -282,66 +282,91 @@
   // ---------------------------------------------------------------- the simulated host
 
   // Plays the phone's host in the page: a rewarded video is a visible stand-in with a countdown,
-  // after which the reward message goes to the game; the farewell before quitting likewise. It
-  // counts in the engine's unscaled time, so a script sees the same rewards a player does.
+  // after which the reward message goes to the game; asked to quit, it shows the host's exit
+  // dialog, where 退出 quits and 取消 (or back) stays. It counts in the engine's unscaled time,
+  // so a script sees the same rewards a player does.
   const kRelay = 'AdEmpty';
   const simulatedHost = (() => {
-    const parsed = Number(query.get('adSeconds'));
+    const parsed = query.has('adSeconds') ? Number(query.get('adSeconds')) : NaN;
     const delay = Number.isFinite(parsed) && parsed >= 0 ? parsed : 1.5;
-    const jobs = []; // {kind: 'reward' | 'quit', due, arg}
-    let overlay = null;
+    const rewards = []; // {due, arg}
+    let video = null;
+    let exitDialog = null;
 
-    function showVideo(text) {
-      if (!overlay) {
-        overlay = document.createElement('div');
-        overlay.className = 'sim-video';
-        overlay.innerHTML = '<div class="screen"><div class="label"></div><div class="count"></div></div>';
-        document.body.appendChild(overlay);
-        requestAnimationFrame(countDown);
-      }
-      overlay.querySelector('.label').textContent = text;
-    }
-
-    function countDown() {
-      if (!overlay) return;
-      const next = jobs.reduce((min, j) => Math.min(min, j.due), Infinity);
-      const now = engineNow + (performance.now() - engineNowAt) / 1000;
-      overlay.querySelector('.count').textContent = Math.max(0, next - now).toFixed(1) + ' s';
+    function showVideo() {
+      if (video) return;
+      video = document.createElement('div');
+      video.className = 'sim-video';
+      video.innerHTML =
+        '<div class="screen"><div class="label">Simulated reward video (no ad is shown here)</div><div class="count"></div></div>';
+      document.body.appendChild(video);
       requestAnimationFrame(countDown);
     }
 
-    function finish(job) {
-      if (job.kind === 'reward') vesk.send(kRelay, 'ReceiveRewardFromAndroid', job.arg || 'Reward');
-      if (job.kind === 'quit') vesk.quit();
+    function countDown() {
+      if (!video) return;
+      const next = rewards.reduce((min, r) => Math.min(min, r.due), Infinity);
+      const now = engineNow + (performance.now() - engineNowAt) / 1000;
+      video.querySelector('.count').textContent = Math.max(0, next - now).toFixed(1) + ' s';
+      requestAnimationFrame(countDown);
+    }
+
+    function closeExitDialog() {
+      if (!exitDialog) return;
+      exitDialog.remove();
+      exitDialog = null;
+    }
+
+    function showExitDialog() {
+      if (exitDialog) return;
+      exitDialog = document.createElement('div');
+      exitDialog.className = 'sim-video';
+      exitDialog.innerHTML =
+        '<div class="dialog" role="dialog" aria-modal="true"><p>要退出游戏吗？</p>' +
+        '<button type="button" class="quiet">取消</button><button type="button" class="action">退出</button></div>';
+      const [cancel, quit] = exitDialog.querySelectorAll('button');
+      cancel.onclick = closeExitDialog;
+      quit.onclick = () => {
+        closeExitDialog();
+        vesk.quit();
+      };
+      document.body.appendChild(exitDialog);
+      quit.focus();
     }
 
     return {
-      simulated: true,
       call(method, arg) {
         console.log(arg === undefined ? `host: ${method}` : `host: ${method}(${JSON.stringify(arg)})`);
         if (method === 'ADShowReward') {
-          jobs.push({kind: 'reward', due: engineNow + delay, arg});
-          showVideo('Simulated reward video (no ad is shown here)');
+          rewards.push({due: engineNow + delay, arg});
+          showVideo();
         }
-        if (method === 'ADShowQuit' && !jobs.some((j) => j.kind === 'quit')) {
-          jobs.push({kind: 'quit', due: engineNow + delay});
-          showVideo('Simulated farewell before the game closes');
-        }
+        if (method === 'ADShowQuit') showExitDialog();
         return true;
       },
       getBool(field) {
         return field === 'EnableAD';
       },
       tick(now) {
-        for (let i = 0; i < jobs.length; ) {
-          if (jobs[i].due <= now + 1e-9) finish(jobs.splice(i, 1)[0]);
-          else ++i;
+        for (let i = 0; i < rewards.length; ) {
+          if (rewards[i].due > now + 1e-9) {
+            ++i;
+            continue;
+          }
+          const [reward] = rewards.splice(i, 1);
+          vesk.send(kRelay, 'ReceiveRewardFromAndroid', reward.arg || 'Reward');
         }
-        if (jobs.length === 0 && overlay) {
-          overlay.remove();
-          overlay = null;
+        if (rewards.length === 0 && video) {
+          video.remove();
+          video = null;
         }
-        return jobs.reduce((min, j) => Math.min(min, j.due), Infinity);
+        return rewards.reduce((min, r) => Math.min(min, r.due), Infinity);
+      },
+      // The back key while the exit dialog shows is the dialog's 取消, not the game's.
+      takesBack() {
+        if (!exitDialog) return false;
+        closeExitDialog();
+        return true;
       },
       started() {
         // What the phone's host does on start: it turns the game's ad mode on, once.
@@ -410,11 +435,26 @@
   function armBackAfterGesture() {
     history.pushState({vesk: 'game'}, '');
   }
+  function back() {
+    const host = currentHost();
+    if (host && typeof host.takesBack === 'function' && host.takesBack()) return;
+    call('vesk_page_back', [], []);
+  }
   window.addEventListener('popstate', () => {
     if (!running) return;
     armBack();
-    call('vesk_page_back', [], []);
+    back();
   });
+  // Escape is the game's back key through SDL, unless the host's own dialog is open.
+  window.addEventListener(
+    'keydown',
+    (e) => {
+      if (e.key !== 'Escape') return;
+      const host = currentHost();
+      if (host && typeof host.takesBack === 'function' && host.takesBack()) e.stopImmediatePropagation();
+    },
+    {capture: true}
+  );
 
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) {
@@ -540,9 +580,7 @@
       call('vesk_page_quit', [], []);
     },
     // The same as the browser's back button.
-    back() {
-      call('vesk_page_back', [], []);
-    },
+    back,
     // Every host call the game made, in order: {method, arg}.
     hostCalls,
     get running() {
