@@ -58,6 +58,10 @@ void MapHelper::GenerateRandomMap(glm::ivec2 size, glm::ivec3 startPos, glm::ive
     if (!roadPrefab || !wallPrefab) return;
     if (size == glm::ivec2(0, 0) || startPos == outPos || startPos == glm::ivec3(0, 0, 0)) return;
 
+    if (size.x < 0 || size.y < 0 || size.x > kMaxSide || size.y > kMaxSide)
+        throw std::out_of_range("GenerateRandomMap() is error! size=(" + std::to_string(size.x) + ", " +
+                                std::to_string(size.y) + ") is not 0 to " + std::to_string(kMaxSide) + " cells a side");
+
     const Placing walls{wallPrefab, wallParent, wallList};
     const Placing roads{roadPrefab, roadParent, roadList};
     const Placing walls2{wall2Prefab, wall2Parent, wall2List};

@@ -31,6 +31,9 @@ public:
     using NodeList = std::vector<engine::Transform*>;
     // How many cells each guide road runs out from the maze.
     static constexpr int kGuideRoadLength = 20;
+    // The longest side a maze may have: every cell is an object made in the one call, so a
+    // million cells is as far as one call goes.
+    static constexpr int kMaxSide = 1001;
 
     // Carves a perfect maze over every second cell of a `size.x` × `size.y` grid in the x-z
     // plane, starting at `startPos`, then places one object per cell at (x, 0, z): roads,
@@ -41,9 +44,9 @@ public:
     // appended to its list; what the lists held before stays in front.
     //
     // Returns without doing anything when a road or wall template is missing, `size` is
-    // (0, 0), or `startPos` is (0, 0, 0) or equals `outPos`. A start cell outside the grid
-    // throws std::out_of_range before anything is made; an entrance or exit outside it throws
-    // after the carving. A missing second-wall or door template fails at its first use, with
+    // (0, 0), or `startPos` is (0, 0, 0) or equals `outPos`. A side of `size` outside 0 to
+    // kMaxSide, or a start cell outside the grid, throws std::out_of_range before anything is
+    // made; an entrance or exit outside it throws after the carving. A missing second-wall or door template fails at its first use, with
     // the objects before it already made.
     static void GenerateRandomMap(glm::ivec2 size, glm::ivec3 startPos, glm::ivec3 inPos, glm::ivec3 outPos,
                                   const Prefab& wallPrefab, engine::Transform* wallParent, NodeList& wallList,

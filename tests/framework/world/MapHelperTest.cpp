@@ -327,6 +327,8 @@ TEST_F(MapHelperTest, ACellOutsideTheGridIsOutOfRange) {
         {"start beyond x", {{21, 21}, {21, 0, 1}, {1, 0, 0}, {19, 0, 20}, -1, -1}, false},
         {"start below z", {{21, 21}, {1, 0, -1}, {1, 0, 0}, {19, 0, 20}, -1, -1}, false},
         {"a grid with no columns", {{0, 5}, {1, 0, 1}, {1, 0, 0}, {19, 0, 20}, -1, -1}, false},
+        {"a grid of a negative side", {{-21, 21}, {1, 0, 1}, {1, 0, 0}, {19, 0, 20}, -1, -1}, false},
+        {"a grid past the longest side", {{MapHelper::kMaxSide + 2, 5}, {1, 0, 1}, {1, 0, 0}, {19, 0, 4}, -1, -1}, false},
         {"entrance below z", {{21, 21}, {1, 0, 1}, {1, 0, -1}, {19, 0, 20}, -1, -1}, true},
         {"exit beyond z", {{21, 21}, {1, 0, 1}, {1, 0, 0}, {19, 0, 21}, -1, -1}, true},
     };
