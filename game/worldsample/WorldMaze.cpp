@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <exception>
+#include <sstream>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "engine/assets/ResourcesStore.h"
@@ -19,7 +22,26 @@ engine::Transform* Node(const engine::Ref<engine::GameObject>& object) {
     return object ? &object->transform() : nullptr;
 }
 
-glm::ivec3 Cell(const glm::vec3& v) { return glm::ivec3(glm::round(v)); }
+std::string Shown(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// A float field read as a whole number of cells, checked before it is converted: a value an
+// int cannot hold would be undefined, and one past the range would build for minutes.
+int Whole(const char* field, float v, int lo, int hi) {
+    const float rounded = std::round(v);
+    if (!(rounded >= static_cast<float>(lo) && rounded <= static_cast<float>(hi)))
+        throw std::out_of_range(std::string("WorldMaze: ") + field + " " + Shown(v) + " is not " + std::to_string(lo) +
+                                " to " + std::to_string(hi));
+    return static_cast<int>(rounded);
+}
+
+glm::ivec3 Cell(const char* field, const glm::vec3& v) {
+    const int far = WorldMaze::kMaxCell;
+    return {Whole(field, v.x, -far, far), Whole(field, v.y, -far, far), Whole(field, v.z, -far, far)};
+}
 
 // The template a field names, or none after an error that says which field and path, recorded
 // as a caught error so the player's error echo and the tests see it.
@@ -39,11 +61,18 @@ std::shared_ptr<const engine::Template> Named(const char* field, const std::stri
 
 }  // namespace
 
-glm::ivec2 WorldMaze::entranceCell() const { return {Cell(inPos).x, Cell(inPos).z}; }
-glm::ivec2 WorldMaze::exitCell() const { return {Cell(outPos).x, Cell(outPos).z}; }
+glm::ivec2 WorldMaze::entranceCell() const {
+    const glm::ivec3 in = Cell("inPos", inPos);
+    return {in.x, in.z};
+}
+
+glm::ivec2 WorldMaze::exitCell() const {
+    const glm::ivec3 out = Cell("outPos", outPos);
+    return {out.x, out.z};
+}
 
 glm::vec3 WorldMaze::exitDoorPosition() const {
-    const glm::ivec3 out = Cell(outPos);
+    const glm::ivec3 out = Cell("outPos", outPos);
     return glm::vec3(out.x, out.y, out.z + Vesk::Basic::MapHelper::kGuideRoadLength);
 }
 
@@ -55,11 +84,14 @@ void WorldMaze::Awake() {
     const auto wall = Named("wallPrefab", wallPrefab), road = Named("roadPrefab", roadPrefab),
                wall2 = Named("wall2Prefab", wall2Prefab), in = Named("doorEnter", doorEnter),
                out = Named("doorExit", doorExit);
-    const glm::ivec2 grid(glm::round(size));
+    glm::ivec2 grid(0, 0);
     MapHelper::NodeList walls, roads, walls2, doors;
     std::exception_ptr failed;
     try {
-        MapHelper::GenerateRandomMap(grid, Cell(startPos), Cell(inPos), Cell(outPos), wall, Node(wallParent), walls,
+        const glm::ivec3 start = Cell("startPos", startPos), inCell = Cell("inPos", inPos),
+                         outCell = Cell("outPos", outPos);
+        grid = {Whole("size", size.x, 0, kMaxSide), Whole("size", size.y, 0, kMaxSide)};
+        MapHelper::GenerateRandomMap(grid, start, inCell, outCell, wall, Node(wallParent), walls,
                                      road, roadRandom, Node(roadParent), roads, wall2, Node(wall2Parent), walls2,
                                      wall2Random, in, out, doors, Node(doorParent));
     } catch (const std::exception&) {

@@ -20,6 +20,8 @@ class WorldMaze : public engine::Component {
 public:
     // Resource paths of the templates; one that names no template is an error naming the field.
     std::string wallPrefab, roadPrefab, wall2Prefab, doorEnter, doorExit;
+    // Whole cells. Each side 0 to kMaxSide; cells within kMaxCell of the origin. A value out
+    // of range, or not a number, is an error naming the field, and nothing is built.
     glm::vec2 size{21.0f, 21.0f};
     glm::vec3 startPos{1.0f, 0.0f, 1.0f};
     glm::vec3 inPos{1.0f, 0.0f, 0.0f};
@@ -38,6 +40,12 @@ public:
     glm::ivec2 exitCell() const;
     // Where the exit door stands across its guide road, on the road's axis.
     glm::vec3 exitDoorPosition() const;
+
+    // The maze, its merged walls and the navigation mesh baked over it are all made in the
+    // frame the scene starts: 201 cells a side takes about 2 s on a desktop, and the time grows
+    // with the cells, so a larger maze is refused rather than freezing the window for longer.
+    static constexpr int kMaxSide = 201;
+    static constexpr int kMaxCell = 1'000'000;
 
     static void RegisterKind();
 

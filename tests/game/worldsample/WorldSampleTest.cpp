@@ -154,4 +154,33 @@ TEST_F(WorldMazeTest, ATemplatePathThatNamesNothingIsAnErrorNamingFieldAndPath) 
     }
 }
 
+TEST_F(WorldMazeTest, NumbersOutsideTheirRangeAreErrorsNamingTheFieldBeforeAnythingIsBuilt) {
+    RegisterWorldSample();
+    struct Case {
+        const char* fields;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {R"(size="1e30 1e30")", "WorldMaze: size 1e+30 is not 0 to 201"},
+        {R"(size="21 202")", "WorldMaze: size 202 is not 0 to 201"},
+        {R"(size="-1 21")", "WorldMaze: size -1 is not 0 to 201"},
+        {R"(startPos="1e30 0 1")", "WorldMaze: startPos 1e+30 is not -1000000 to 1000000"},
+        {R"(outPos="19 -3e9 20")", "WorldMaze: outPos -3e+09 is not -1000000 to 1000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        const std::size_t before = engine::CaughtErrors::Since(0).size();
+        engine::GameObject* maze = engine::Template::FromText(std::string(R"(<Template><Object name="M"><WorldMaze wallPrefab="Maze/Wall" roadPrefab="Maze/Road" seed="1" )") +
+                                                                  c.fields + "/></Object></Template>",
+                                                              "M.prefab")
+                                       ->Instantiate();
+        bool named = false;
+        const auto errors = engine::CaughtErrors::Since(0);
+        for (std::size_t i = before; i < errors.size(); ++i) named = named || errors[i].message.find(c.fault) != std::string::npos;
+        EXPECT_TRUE(named) << c.fault;
+        EXPECT_EQ(maze->GetComponent<WorldMaze>()->route().width(), 0) << "nothing was built";
+        engine::Object::DestroyImmediate(maze);
+    }
+}
+
 }  // namespace
