@@ -7,6 +7,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string>
 
 namespace engine {
 namespace {
@@ -100,6 +102,52 @@ bool BuildTile(rcContext& ctx, const rcConfig& base, const float* verts, int nve
     return dtCreateNavMeshData(&p, &out.data, &out.size);
 }
 
+// The ranges of the settings, each said in the message that refuses it. Recast keeps an
+// agent's height, climb and radius as voxel counts in 8 bits of its compact heightfield, so more
+// than 255 voxels could never be walked; every count it is given must fit an int.
+constexpr float kMinVoxel = 0.01f, kMaxVoxel = 100.0f;
+constexpr float kMaxAgentVoxels = 255.0f;
+constexpr float kMaxRegionVoxels = 1e7f;
+constexpr int kMaxTileSize = 1024;
+// The grid over the geometry, in voxels a side.
+constexpr float kMaxGridVoxels = 1e6f;
+
+std::string Shown(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// Why the settings cannot be baked with, naming the field; empty when they can. `cs` and `ch`
+// are the voxel's width and height they come to.
+std::string SettingsFault(const NavMeshBuildSettings& s, float cs, float ch) {
+    const auto range = [](const char* field, float v, float lo, float hi, const std::string& unit) -> std::string {
+        if (v >= lo && v <= hi) return {};
+        return std::string(field) + ": " + Shown(v) + " is not " + Shown(lo) + " to " + Shown(hi) + unit;
+    };
+    const std::string voxels = " (" + Shown(kMaxAgentVoxels) + " voxels of " + Shown(ch) + ")";
+    std::string fault;
+    if (s.voxelSize != 0.0f) {
+        fault = range("voxelSize", s.voxelSize, kMinVoxel, kMaxVoxel, " (or 0: half the agent radius)");
+    } else {
+        fault = range("agentRadius", s.agentRadius, 0.0f, 2.0f * kMaxVoxel, " (with voxelSize 0)");
+    }
+    if (fault.empty())
+        fault = range("agentRadius", s.agentRadius, 0.0f, kMaxAgentVoxels * cs,
+                      " (" + Shown(kMaxAgentVoxels) + " voxels of " + Shown(cs) + ")");
+    if (fault.empty() && !(s.agentHeight > 0.0f))
+        fault = "agentHeight: " + Shown(s.agentHeight) + " is not above 0";
+    if (fault.empty()) fault = range("agentHeight", s.agentHeight, 0.0f, kMaxAgentVoxels * ch, voxels);
+    if (fault.empty()) fault = range("agentClimb", s.agentClimb, 0.0f, kMaxAgentVoxels * ch, voxels);
+    if (fault.empty()) fault = range("agentSlope", s.agentSlope, -1e9f, 1e9f, " degrees");
+    if (fault.empty())
+        fault = range("minRegionArea", s.minRegionArea, 0.0f, kMaxRegionVoxels * cs * cs,
+                      " (" + Shown(kMaxRegionVoxels) + " voxels of " + Shown(cs) + " x " + Shown(cs) + ")");
+    if (fault.empty() && (s.tileSize < 16 || s.tileSize > kMaxTileSize))
+        fault = "tileSize: " + std::to_string(s.tileSize) + " is not 16 to " + std::to_string(kMaxTileSize) + " voxels";
+    return fault;
+}
+
 int NextPow2Bits(int v) {
     int bits = 0;
     while ((1 << bits) < v) ++bits;
@@ -112,12 +160,12 @@ void NavMeshDeleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
 
 NavMeshPtr BakeNavMesh(const std::vector<glm::vec3>& vertices, const std::vector<int>& indices,
                        const NavMeshBuildSettings& s, std::string& error) {
-    const bool finite = std::isfinite(s.agentRadius) && std::isfinite(s.agentHeight) && std::isfinite(s.agentClimb) &&
-                        std::isfinite(s.agentSlope) && std::isfinite(s.voxelSize);
-    if (!finite || s.agentRadius < 0 || s.agentHeight <= 0 || s.agentClimb < 0 || s.voxelSize < 0 || s.tileSize < 16) {
-        error = "the agent settings are out of range (radius and climb 0 or more, height and voxel size above 0, tiles of 16 voxels or more)";
-        return nullptr;
-    }
+    rcConfig cfg{};
+    // A voxel size that is not a number falls through to the range check below, and fails it.
+    cfg.cs = s.voxelSize != 0.0f ? s.voxelSize : std::max(s.agentRadius / 2.0f, kMinVoxel);
+    cfg.ch = cfg.cs * 0.5f;
+    error = SettingsFault(s, cfg.cs, cfg.ch);
+    if (!error.empty()) return nullptr;
     if (indices.empty()) {
         error = "there are no triangles to bake from";
         return nullptr;
@@ -125,9 +173,6 @@ NavMeshPtr BakeNavMesh(const std::vector<glm::vec3>& vertices, const std::vector
     const float* verts = &vertices[0].x;
     const int nverts = static_cast<int>(vertices.size());
 
-    rcConfig cfg{};
-    cfg.cs = s.voxelSize > 0 ? s.voxelSize : std::max(s.agentRadius / 2.0f, 0.01f);
-    cfg.ch = cfg.cs * 0.5f;
     cfg.walkableSlopeAngle = std::clamp(s.agentSlope, 0.0f, 90.0f);
     cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
     cfg.walkableClimb = static_cast<int>(std::floor(s.agentClimb / cfg.ch));
@@ -144,16 +189,25 @@ NavMeshPtr BakeNavMesh(const std::vector<glm::vec3>& vertices, const std::vector
     cfg.detailSampleDist = cfg.cs * 6.0f;
     cfg.detailSampleMaxError = cfg.ch;
     rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
+    for (int axis : {0, 2}) {
+        const float across = (cfg.bmax[axis] - cfg.bmin[axis]) / cfg.cs;
+        if (!(across <= kMaxGridVoxels)) {
+            error = "the geometry is " + Shown(cfg.bmax[axis] - cfg.bmin[axis]) + " units across, more than " +
+                    Shown(kMaxGridVoxels) + " voxels of " + Shown(cfg.cs);
+            return nullptr;
+        }
+    }
 
     int gridW = 0, gridH = 0;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gridW, &gridH);
     const int tilesX = (gridW + cfg.tileSize - 1) / cfg.tileSize;
     const int tilesY = (gridH + cfg.tileSize - 1) / cfg.tileSize;
-    const int tileBits = NextPow2Bits(tilesX * tilesY);
-    if (tileBits > 14) {
-        error = "the geometry is too large for its voxel size (" + std::to_string(tilesX * tilesY) + " tiles)";
+    const long long tileCount = static_cast<long long>(tilesX) * tilesY;
+    if (tileCount > (1 << 14)) {
+        error = "the geometry is too large for its voxel size (" + std::to_string(tileCount) + " tiles)";
         return nullptr;
     }
+    const int tileBits = NextPow2Bits(static_cast<int>(tileCount));
 
     dtNavMeshParams params{};
     rcVcopy(params.orig, cfg.bmin);

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
@@ -200,6 +201,36 @@ TEST_F(NavigationTestF, ABakeWithNothingToBakeFromSaysSoAndLeavesNoMesh) {
     // The level's own mesh is untouched.
     NavMeshHit hit;
     EXPECT_TRUE(NavMesh::SamplePosition({3, 0, 3}, hit, 0.5f, NavMesh::AllAreas));
+}
+
+TEST_F(NavigationTestF, SettingsPastTheirRangeAreRefusedNamingTheFieldAndLeaveNoMesh) {
+    struct Case {
+        const char* surface;  // the NavMeshSurface's attributes
+        const char* floor;    // the floor's size
+        const char* fault;
+    };
+    const Case cases[] = {
+        {R"(agentRadius="1e30")", "4 1 4", "agentRadius: 1e+30 is not 0 to 200 (with voxelSize 0)"},
+        {R"(agentRadius="30" voxelSize="0.1")", "4 1 4", "agentRadius: 30 is not 0 to 25.5 (255 voxels of 0.1)"},
+        {R"(agentHeight="0")", "4 1 4", "agentHeight: 0 is not above 0"},
+        {R"(agentHeight="1e30" voxelSize="0.1")", "4 1 4", "agentHeight: 1e+30 is not 0 to 12.75 (255 voxels of 0.05)"},
+        {R"(agentClimb="-1")", "4 1 4", "agentClimb: -1 is not 0 to"},
+        {R"(voxelSize="-1")", "4 1 4", "voxelSize: -1 is not 0.01 to 100"},
+        {R"(voxelSize="1e30")", "4 1 4", "voxelSize: 1e+30 is not 0.01 to 100"},
+        {R"(minRegionArea="1e30")", "4 1 4", "minRegionArea: 1e+30 is not 0 to"},
+        {R"(tileSize="100000")", "4 1 4", "tileSize: 100000 is not 16 to 1024 voxels"},
+        {R"(voxelSize="0.1")", "1e6 1 4", "the geometry is 1e+06 units across, more than 1e+06 voxels of 0.1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.surface);
+        engine::LogCapture log;
+        GameObject* bad = FromDocument(std::string(R"(<Object name="Bad"><NavMeshSurface )") + c.surface +
+                                       R"(/><Object position="0 -0.5 0"><BoxCollider size=")" + c.floor +
+                                       R"("/></Object></Object>)");
+        EXPECT_FALSE(bad->GetComponent<NavMeshSurface>()->hasNavMesh());
+        EXPECT_TRUE(log.Contains(std::string("Bad: ") + c.fault)) << c.fault << "\n" << (log.Lines().empty() ? "" : log.Lines().back().text);
+        engine::Object::DestroyImmediate(bad);
+    }
 }
 
 TEST_F(NavigationTestF, MeshCollidersAndRoundCollidersAreBakedToo) {
