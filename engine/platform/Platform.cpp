@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -14,8 +15,9 @@ namespace {
 
 struct PlatformState {
     RuntimePlatform platform = RuntimePlatform::Desktop;
-    int screenWidth = 1920;
-    int screenHeight = 1080;
+    int deviceWidth = 1920;
+    int deviceHeight = 1080;
+    bool landscapeOnly = false;
     std::optional<ScreenOrientation> orientation;  // none: follow the screen's shape
     Platform::Insets safeArea;
     std::string streamingAssetsPath;
@@ -99,21 +101,46 @@ bool Platform::isEditor() {
     return State().platform == RuntimePlatform::Editor || State().platform == RuntimePlatform::EditorWindows;
 }
 
-int Platform::screenWidth() { return State().screenWidth; }
-int Platform::screenHeight() { return State().screenHeight; }
+int Platform::screenWidth() { return viewArea().width; }
+int Platform::screenHeight() { return viewArea().height; }
+int Platform::deviceWidth() { return State().deviceWidth; }
+int Platform::deviceHeight() { return State().deviceHeight; }
 
 void Platform::SetScreenSize(int width, int height) {
     if (width <= 0 || height <= 0)
         throw std::invalid_argument("screen size must be positive, got " + std::to_string(width) + "x" +
                                     std::to_string(height));
-    State().screenWidth = width;
-    State().screenHeight = height;
+    State().deviceWidth = width;
+    State().deviceHeight = height;
+}
+
+void Platform::SetLandscapeOnly(bool on) { State().landscapeOnly = on; }
+bool Platform::landscapeOnly() { return State().landscapeOnly; }
+
+bool Platform::letterboxedForLandscape() {
+    const PlatformState& s = State();
+    return s.landscapeOnly && s.deviceHeight > s.deviceWidth;
+}
+
+Platform::PixelArea Platform::viewArea() {
+    const PlatformState& s = State();
+    if (!letterboxedForLandscape()) return {0, 0, s.deviceWidth, s.deviceHeight};
+    // The landscape reference shape, as wide as the screen.
+    const int height = std::max(1, static_cast<int>(std::lround(s.deviceWidth * 9.0 / 16.0)));
+    return {0, (s.deviceHeight - height) / 2, s.deviceWidth, height};
+}
+
+void Platform::DeviceToView(float& x, float& y) {
+    const PixelArea view = viewArea();
+    x -= static_cast<float>(view.x);
+    y -= static_cast<float>(view.y);
 }
 
 ScreenOrientation Platform::orientation() {
     const PlatformState& s = State();
+    if (letterboxedForLandscape()) return ScreenOrientation::LandscapeLeft;
     if (s.orientation) return *s.orientation;
-    return s.screenHeight > s.screenWidth ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
+    return s.deviceHeight > s.deviceWidth ? ScreenOrientation::Portrait : ScreenOrientation::LandscapeLeft;
 }
 void Platform::SetOrientation(ScreenOrientation orientation) { State().orientation = orientation; }
 void Platform::FollowScreenShape() { State().orientation.reset(); }
@@ -135,11 +162,17 @@ void Platform::SetSafeAreaInsets(Insets insets) {
 
 Platform::PixelArea Platform::safeArea() {
     const PlatformState& s = State();
+    const PixelArea view = viewArea();
+    // What the insets cover of the view: a bar may take all of a notch.
+    const int coverLeft = std::max(0, s.safeArea.left - view.x);
+    const int coverTop = std::max(0, s.safeArea.top - view.y);
+    const int coverRight = std::max(0, s.safeArea.right - (s.deviceWidth - view.x - view.width));
+    const int coverBottom = std::max(0, s.safeArea.bottom - (s.deviceHeight - view.y - view.height));
     // Insets bigger than the screen leave at least one pixel, so layout never divides by zero.
-    const int left = std::min(s.safeArea.left, s.screenWidth - 1);
-    const int top = std::min(s.safeArea.top, s.screenHeight - 1);
-    const int width = std::max(1, s.screenWidth - left - s.safeArea.right);
-    const int height = std::max(1, s.screenHeight - top - s.safeArea.bottom);
+    const int left = std::min(coverLeft, view.width - 1);
+    const int top = std::min(coverTop, view.height - 1);
+    const int width = std::max(1, view.width - left - coverRight);
+    const int height = std::max(1, view.height - top - coverBottom);
     return {left, top, width, height};
 }
 

@@ -25,10 +25,26 @@ public:
     // True for both editor flavours.
     static bool isEditor();
 
+    // The screen the game lays itself out on and reads its presses from, in pixels: the
+    // device's screen, or, while a scene that plays only in landscape is shown on an upright
+    // screen, the view: a 16:9 band across the device's screen, centred, with plain bars above
+    // and below it. Every other fact here (orientation, safe area) is the view's.
     static int screenWidth();
     static int screenHeight();
-    // Raises std::invalid_argument naming both values unless both are positive.
+    // The device's screen (the window, the page): raises std::invalid_argument naming both
+    // values unless both are positive.
     static void SetScreenSize(int width, int height);
+    static int deviceWidth();
+    static int deviceHeight();
+
+    // Whether the scene shown plays only in landscape (a LandscapeOnly component says so).
+    // On a phone the platform then holds the screen in landscape; where it cannot (a desktop
+    // window, a browser page held upright), the game is letterboxed.
+    static void SetLandscapeOnly(bool on);
+    static bool landscapeOnly();
+    // The view is a landscape band on an upright screen: a page may cover it with a card
+    // asking to turn the phone.
+    static bool letterboxedForLandscape();
 
     // Follows the screen's shape (Portrait when taller than wide, else LandscapeLeft), so a
     // desktop window turned upright plays as a phone held upright, until SetOrientation fixes
@@ -39,9 +55,10 @@ public:
     // Portrait or PortraitUpsideDown.
     static bool isPortrait();
 
-    // The part of the screen no notch, rounded corner or system bar covers, as insets in pixels
-    // from each edge (a desktop run states it; none by default). A panel keeps its controls in
-    // safeArea(): the screen less the insets, pixels from the top left, never empty.
+    // The part of the device's screen no notch, rounded corner or system bar covers, as insets
+    // in pixels from each edge (a desktop run states it; none by default). A panel keeps its
+    // controls in safeArea(): the view less what the insets cover of it, pixels from the view's
+    // top left, never empty.
     struct Insets {
         int left = 0, top = 0, right = 0, bottom = 0;
         bool operator==(const Insets&) const = default;
@@ -53,6 +70,12 @@ public:
         int x = 0, y = 0, width = 0, height = 0;
     };
     static PixelArea safeArea();
+    // Where the view lies on the device's screen, in device pixels; the whole screen unless
+    // letterboxed.
+    static PixelArea viewArea();
+    // A point of the device's screen in the view's pixels (outside the view when it falls on
+    // a bar).
+    static void DeviceToView(float& x, float& y);
 
     // Empty until the program sets it from its assets folder ("<assets>/StreamingAssets").
     static const std::string& streamingAssetsPath();

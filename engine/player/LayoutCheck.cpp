@@ -102,12 +102,15 @@ Color ColorAt(const PixelImage& image, int x, int y) {
 // over the pixels there, so a stray pixel of a neighbour does not decide, but a light patch
 // under part of the text does. The label's own alpha blends it into each pixel, as drawing does.
 double ContrastBeneath(const Color& text, const Rect& block, const PixelImage& beneath) {
-    const float sx = static_cast<float>(beneath.width) / static_cast<float>(Platform::screenWidth());
-    const float sy = static_cast<float>(beneath.height) / static_cast<float>(Platform::screenHeight());
-    const int x0 = std::max(0, static_cast<int>(block.x * sx));
-    const int y0 = std::max(0, static_cast<int>(block.y * sy));
-    const int x1 = std::min(beneath.width, static_cast<int>(std::ceil((block.x + block.width) * sx)));
-    const int y1 = std::min(beneath.height, static_cast<int>(std::ceil((block.y + block.height) * sy)));
+    // The drawing holds the device's screen; the label's block is in the view's pixels.
+    const float sx = static_cast<float>(beneath.width) / static_cast<float>(Platform::deviceWidth());
+    const float sy = static_cast<float>(beneath.height) / static_cast<float>(Platform::deviceHeight());
+    const Platform::PixelArea view = Platform::viewArea();
+    const float left = block.x + static_cast<float>(view.x), top = block.y + static_cast<float>(view.y);
+    const int x0 = std::max(0, static_cast<int>(left * sx));
+    const int y0 = std::max(0, static_cast<int>(top * sy));
+    const int x1 = std::min(beneath.width, static_cast<int>(std::ceil((left + block.width) * sx)));
+    const int y1 = std::min(beneath.height, static_cast<int>(std::ceil((top + block.height) * sy)));
     if (x1 <= x0 || y1 <= y0) return 0.0;
     // About sixty samples across and twenty down are plenty for a label's background.
     const int stepX = std::max(1, (x1 - x0) / 60);

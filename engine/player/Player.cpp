@@ -152,9 +152,14 @@ public:
     }
 
 private:
-    glm::vec2 FromPoints(int x, int y) const { return m_window.ToPixels(static_cast<float>(x), static_cast<float>(y)); }
+    glm::vec2 FromPoints(int x, int y) const { return InView(m_window.ToPixels(static_cast<float>(x), static_cast<float>(y))); }
     glm::vec2 FromUnit(float x, float y) const {
-        return {x * static_cast<float>(m_window.pixelWidth()), y * static_cast<float>(m_window.pixelHeight())};
+        return InView({x * static_cast<float>(m_window.pixelWidth()), y * static_cast<float>(m_window.pixelHeight())});
+    }
+    // The UI takes presses in the view's pixels, which a letterbox moves down the window.
+    static glm::vec2 InView(glm::vec2 p) {
+        Platform::DeviceToView(p.x, p.y);
+        return p;
     }
     UIInput& m_input;
     Window& m_window;
@@ -179,7 +184,7 @@ struct Session {
         if (options.headless) {
             // The offscreen presenter also gives layout the real font's measures, so a headless
             // run lays text out exactly as the window does.
-            presenter = SdlPresenter::Headless(Platform::screenWidth(), Platform::screenHeight());
+            presenter = SdlPresenter::Headless(Platform::deviceWidth(), Platform::deviceHeight());
             return;
         }
         WindowOptions w;
@@ -314,7 +319,7 @@ int PlayScript(Session& s, Script script) {
         }
     };
     host.beforeFirstFrame = [&s] {
-        if (s.options.headless) s.presenter = SdlPresenter::Headless(Platform::screenWidth(), Platform::screenHeight());
+        if (s.options.headless) s.presenter = SdlPresenter::Headless(Platform::deviceWidth(), Platform::deviceHeight());
         s.StartEngine();
         s.LoadFirstScene();
         s.engine->Tick(s.options.frameTime);

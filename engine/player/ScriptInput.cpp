@@ -6,6 +6,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/player/LayoutCheck.h"
 #include "engine/player/ScriptWords.h"
 #include "engine/ui/Button.h"
@@ -97,7 +98,10 @@ void ScriptRunner::ClickText(const ScriptLine& l) {
 
 void ScriptRunner::Tap(const ScriptLine& l) {
     if (l.args.size() == 2) {
-        PressAt({static_cast<float>(Seconds(l.args[0])), static_cast<float>(Seconds(l.args[1]))});
+        // A pixel of the screen as the player sees it, bars and all.
+        glm::vec2 at{static_cast<float>(Seconds(l.args[0])), static_cast<float>(Seconds(l.args[1]))};
+        Platform::DeviceToView(at.x, at.y);
+        PressAt(at);
         return;
     }
     GameObject* target = FindByPathEnd(l.args[0]);

@@ -15,15 +15,29 @@ namespace engine {
 
 namespace {
 
-// The UI places graphics on engine::Platform's screen; the window keeps that equal to the
-// drawing area, but a headless run may draw at another size.
+// The UI places graphics on engine::Platform's screen, the view, which lies somewhere on the
+// device's screen; the window keeps the device's screen equal to the drawing area, but a
+// headless run may draw at another size.
 GraphicCommands::Mapping ToPixels(const FrameDescription& frame) {
     GraphicCommands::Mapping toPixels;
-    if (Platform::screenWidth() > 0 && Platform::screenHeight() > 0) {
-        toPixels.x = static_cast<float>(frame.width) / static_cast<float>(Platform::screenWidth());
-        toPixels.y = static_cast<float>(frame.height) / static_cast<float>(Platform::screenHeight());
+    if (Platform::deviceWidth() > 0 && Platform::deviceHeight() > 0) {
+        toPixels.x = static_cast<float>(frame.width) / static_cast<float>(Platform::deviceWidth());
+        toPixels.y = static_cast<float>(frame.height) / static_cast<float>(Platform::deviceHeight());
+        const Platform::PixelArea view = Platform::viewArea();
+        toPixels.offsetX = static_cast<float>(view.x) * toPixels.x;
+        toPixels.offsetY = static_cast<float>(view.y) * toPixels.y;
     }
     return toPixels;
+}
+
+// A letterboxed view: the bars above and below it, over anything that reaches past the view's
+// edges (pictures that cover more than the view), so it shows whole and alone.
+void AddBars(const FrameDescription& frame, GraphicCommands::Mapping toPixels, std::vector<DrawCommand>& out) {
+    if (!Platform::letterboxedForLandscape()) return;
+    const float top = toPixels.offsetY;
+    const float bottom = top + static_cast<float>(Platform::viewArea().height) * toPixels.y;
+    GraphicCommands::ForBars({0, 0, static_cast<float>(frame.width), static_cast<float>(frame.height)}, top, bottom,
+                             frame.clear, out);
 }
 
 }  // namespace
@@ -46,6 +60,7 @@ FrameDescription CanvasRenderer::Describe() const {
             GraphicCommands::ForText(*text, item, toPixels, frame.commands);
         }
     }
+    AddBars(frame, toPixels, frame.commands);
     return frame;
 }
 

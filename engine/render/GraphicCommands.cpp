@@ -12,7 +12,9 @@
 namespace engine {
 namespace {
 
-PixelRect ToPixels(const Rect& r, GraphicCommands::Mapping m) { return {r.x * m.x, r.y * m.y, r.width * m.x, r.height * m.y}; }
+PixelRect ToPixels(const Rect& r, GraphicCommands::Mapping m) {
+    return {m.offsetX + r.x * m.x, m.offsetY + r.y * m.y, r.width * m.x, r.height * m.y};
+}
 
 std::optional<ClipRect> ClipOf(const UIDrawItem& item, GraphicCommands::Mapping m) {
     if (!item.clip) return std::nullopt;
@@ -183,6 +185,12 @@ void GraphicCommands::ForText(const Text& text, const UIDrawItem& item, Mapping 
     if (text.horizontalOverflow() == HorizontalWrapMode::Wrap) run.wrapWidth = item.screenRect.width / unit;
     if (truncates) run.maxHeight = item.screenRect.height / unit;
     out.push_back({TextDraw{std::move(run), ToPixels(item.screenRect, toPixels)}, item.color, ClipOf(item, toPixels)});
+}
+
+void GraphicCommands::ForBars(const PixelRect& frame, float top, float bottom, const Color& color, std::vector<DrawCommand>& out) {
+    const std::optional<ClipRect> none;
+    out.push_back({FillDraw{PixelRect{frame.x, frame.y, frame.width, top - frame.y}}, color, none});
+    out.push_back({FillDraw{PixelRect{frame.x, bottom, frame.width, frame.y + frame.height - bottom}}, color, none});
 }
 
 }  // namespace engine

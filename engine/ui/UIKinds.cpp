@@ -20,6 +20,7 @@
 #include "engine/ui/TapArea.h"
 #include "engine/ui/Text.h"
 #include "engine/view/Camera.h"
+#include "engine/view/LandscapeOnly.h"
 
 namespace engine {
 namespace {
@@ -185,6 +186,7 @@ void RegisterScene(TypeRegistry& r) {
         .Property("depth", &Camera::depth, &Camera::SetDepth);
 
     r.Register<AudioListener>("AudioListener");
+    r.Register<LandscapeOnly>("LandscapeOnly");
 }
 
 }  // namespace

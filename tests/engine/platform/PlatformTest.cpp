@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -69,6 +70,55 @@ TEST_F(PlatformTest, RejectsANonPositiveScreenSizeAndKeepsTheOldOne) {
         EXPECT_EQ(Platform::screenWidth(), 800);
         EXPECT_EQ(Platform::screenHeight(), 600);
     }
+}
+
+// While a scene plays only in landscape, an upright device's screen letterboxes: the game sees
+// a 16:9 view across it, centred, and everything it asks of the screen is the view's.
+TEST_F(PlatformTest, ALandscapeOnlySceneOnAnUprightScreenIsLetterboxed) {
+    struct Case {
+        const char* what;
+        int width, height;
+        bool landscapeOnly;
+        Platform::Insets insets;
+        Platform::PixelArea view, safe;
+    };
+    const Case cases[] = {
+        {"upright, landscape only", 720, 1280, true, {}, {0, 437, 720, 405}, {0, 0, 720, 405}},
+        {"a notch and a bar fall on the bars", 1080, 2400, true, {0, 110, 0, 40}, {0, 896, 1080, 608}, {0, 0, 1080, 608}},
+        {"side insets stay", 1080, 2400, true, {30, 0, 20, 0}, {0, 896, 1080, 608}, {30, 0, 1030, 608}},
+        {"a notch deeper than the bar reaches into the view", 720, 1280, true, {0, 450, 0, 0}, {0, 437, 720, 405}, {0, 13, 720, 392}},
+        {"wide, landscape only: the whole screen", 2400, 1080, true, {100, 0, 0, 0}, {0, 0, 2400, 1080}, {100, 0, 2300, 1080}},
+        {"upright, any orientation: the whole screen", 720, 1280, false, {}, {0, 0, 720, 1280}, {0, 0, 720, 1280}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Platform::ResetToDefaults();
+        Platform::SetScreenSize(c.width, c.height);
+        Platform::SetLandscapeOnly(c.landscapeOnly);
+        Platform::SetSafeAreaInsets(c.insets);
+        const bool letterboxed = c.view.height != c.height;
+        EXPECT_EQ(Platform::letterboxedForLandscape(), letterboxed);
+        const Platform::PixelArea view = Platform::viewArea(), safe = Platform::safeArea();
+        EXPECT_EQ((std::array{view.x, view.y, view.width, view.height}), (std::array{c.view.x, c.view.y, c.view.width, c.view.height}));
+        EXPECT_EQ((std::array{safe.x, safe.y, safe.width, safe.height}), (std::array{c.safe.x, c.safe.y, c.safe.width, c.safe.height}));
+        EXPECT_EQ(Platform::screenWidth(), c.view.width);
+        EXPECT_EQ(Platform::screenHeight(), c.view.height);
+        EXPECT_EQ((std::array{Platform::deviceWidth(), Platform::deviceHeight()}), (std::array{c.width, c.height}));
+        EXPECT_EQ(Platform::isPortrait(), !c.landscapeOnly && c.height > c.width);
+        float x = 10, y = 500;
+        Platform::DeviceToView(x, y);
+        EXPECT_EQ(x, 10.0f);
+        EXPECT_EQ(y, 500.0f - static_cast<float>(c.view.y));
+    }
+}
+
+TEST_F(PlatformTest, ALetterboxedViewIsLandscapeWhateverOrientationWasFixed) {
+    Platform::SetScreenSize(720, 1280);
+    Platform::SetOrientation(ScreenOrientation::Portrait);
+    Platform::SetLandscapeOnly(true);
+    EXPECT_EQ(Platform::orientation(), ScreenOrientation::LandscapeLeft);
+    Platform::SetLandscapeOnly(false);
+    EXPECT_EQ(Platform::orientation(), ScreenOrientation::Portrait);
 }
 
 TEST(PlatformNames, EveryNameReadsBackToItsValue) {

@@ -21,6 +21,7 @@
 #include "engine/ui/Text.h"
 #include "engine/ui/TextMeasurer.h"
 #include "engine/view/Camera.h"
+#include "engine/view/LandscapeOnly.h"
 #include "RenderImages.h"
 #include "support/EngineFixture.h"
 
@@ -120,6 +121,37 @@ TEST_F(CanvasRendererTest, ClearsWithTheMainCameraBackgroundOrBlack) {
     EXPECT_TRUE(PixelIs(Show(), 10, 10, 0, 0, 0));
     GameObject::Create("Main Camera")->AddComponent<engine::Camera>()->SetBackgroundColor({0.2f, 0.4f, 0.6f, 1});
     EXPECT_TRUE(PixelIs(Show(), 10, 10, 51, 102, 153));
+}
+
+// A landscape-only scene on an upright screen: the canvas is drawn whole in a 16:9 band across
+// the middle, and the bars above and below keep the clear colour even where a picture reaches
+// past the view.
+TEST_F(CanvasRendererTest, ALetterboxedViewIsDrawnWholeBetweenPlainBars) {
+    Eng().RemoveSystem(renderer.get());
+    engine::Platform::SetScreenSize(180, 320);
+    presenter = engine::SdlPresenter::Headless(180, 320);
+    renderer = std::make_unique<engine::CanvasRenderer>(*presenter);
+    Eng().AddSystem(renderer.get());
+    GameObject* camera = GameObject::Create("Main Camera");
+    camera->AddComponent<engine::Camera>()->SetBackgroundColor({0.2f, 0.4f, 0.6f, 1});
+    camera->AddComponent<engine::LandscapeOnly>();
+    GameObject* canvas = MakeCanvas("Canvas");
+    Box(canvas, "Beyond", -100, -200, 520, 580, kGreen);
+    Box(canvas, "Red", 0, 0, 320, 180, kRed);
+    Box(canvas, "Corner", 300, 160, 20, 20, kBlue);
+
+    // 180 × 101 at y 109: a canvas unit is 0.5625 px.
+    const engine::PixelImage image = Show();
+    EXPECT_TRUE(PixelIs(image, 90, 20, 51, 102, 153));
+    EXPECT_TRUE(PixelIs(image, 90, 107, 51, 102, 153));
+    EXPECT_TRUE(PixelIs(image, 1, 110, 255, 0, 0));
+    EXPECT_TRUE(PixelIs(image, 178, 208, 0, 0, 255));
+    EXPECT_TRUE(PixelIs(image, 90, 211, 51, 102, 153));
+    EXPECT_TRUE(PixelIs(image, 90, 300, 51, 102, 153));
+
+    GameObject::Destroy(camera);
+    Frame();
+    EXPECT_FALSE(engine::Platform::letterboxedForLandscape()) << "the scene that asked for it is gone";
 }
 
 TEST_F(CanvasRendererTest, CanvasGroupAlphaFadesWhatItHolds) {
