@@ -1,0 +1,207 @@
+#!/usr/bin/python3
+"""Checks what the web page itself does around the game, in headless Chromium on a phone-sized
+viewport with touch: what it says when a download fails or the browser cannot run the game, a
+script address that names nothing, the data folder when the browser refuses its storage, the
+simulated host's exit dialog.
+
+    /usr/bin/python3 tests/web/page_test.py --site build-web/site [--only NAME,...]
+
+One static server on 127.0.0.1 serves the site at / and the repository's tests/ at /tests/; it
+can be told to fail a file's first request. Exit status 0 when every case passed.
+"""
+import argparse
+import functools
+import http.server
+import os
+import re
+import sys
+import tempfile
+import threading
+import time
+
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+CLOSING = re.compile(r"^script: (\d+) checks? passed, (\d+) failed$")
+
+
+class Server:
+    """The site and tests/, with files to answer 404 for once and a record of what was asked."""
+
+    def __init__(self, site):
+        self.fail_once = set()
+        self.asked = []
+        server = self
+
+        class Handler(http.server.SimpleHTTPRequestHandler):
+            def translate_path(self, path):
+                path = path.split("?", 1)[0]
+                if path.startswith("/tests/"):
+                    return os.path.join(ROOT, "tests", path[len("/tests/"):])
+                return os.path.join(site, path.lstrip("/"))
+
+            def do_GET(self):
+                name = self.path.split("?", 1)[0].lstrip("/")
+                server.asked.append(name)
+                if name in server.fail_once:
+                    server.fail_once.discard(name)
+                    self.send_error(404)
+                    return
+                super().do_GET()
+
+            def log_message(self, *args):
+                pass
+
+        self.httpd = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+        self.base = "http://127.0.0.1:%d/" % self.httpd.server_address[1]
+
+
+def open_browser(before_page=None):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for arg in ["--headless=new", "--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+                "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                "--user-data-dir=" + tempfile.mkdtemp(prefix="vesk-page-")]:
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+    driver.execute_cdp_cmd("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+    if before_page:
+        driver.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source": before_page})
+    return driver
+
+
+def wait_for(what, condition, seconds=60):
+    end = time.time() + seconds
+    while time.time() < end:
+        value = condition()
+        if value:
+            return value
+        time.sleep(0.1)
+    raise AssertionError("waited %d s for %s" % (seconds, what))
+
+
+def text(driver, element_id):
+    return driver.execute_script(
+        "const e = document.getElementById(arguments[0]); return e && !e.hidden ? e.textContent : ''", element_id)
+
+
+def running(driver):
+    return driver.execute_script("return !!(window.vesk && window.vesk.running)")
+
+
+def script_title(driver):
+    return wait_for("the script's closing line", lambda: driver.title.startswith("script:") and driver.title)
+
+
+def expect(condition, message):
+    if not condition:
+        raise AssertionError(message)
+
+
+# ---------------------------------------------------------------- the cases
+
+def a_failed_download_says_so_and_its_retry_fetches_only_what_failed(server, driver):
+    server.fail_once.add("app.data")
+    driver.get(server.base + "index.html")
+    wait_for("the download's failure", lambda: "could not be downloaded" in text(driver, "vesk-status"))
+    expect("app.data" in text(driver, "vesk-detail"), "the detail names the file: " + text(driver, "vesk-detail"))
+    expect(not running(driver), "the game must not start without its assets")
+    wasm_fetches = server.asked.count("vesk.wasm")
+    driver.find_element("id", "vesk-retry").click()
+    wait_for("the game to run after the retry", lambda: running(driver))
+    expect(server.asked.count("vesk.wasm") == wasm_fetches, "the retry fetched vesk.wasm again")
+    wait_for("the cover to go", lambda: driver.execute_script("return document.getElementById('vesk-cover').hidden"))
+
+
+def a_missing_program_file_says_so(server, driver):
+    server.fail_once.add("vesk.js")
+    driver.get(server.base + "index.html")
+    wait_for("the failure", lambda: "vesk.js" in text(driver, "vesk-detail"))
+    expect(text(driver, "vesk-retry"), "a retry is offered")
+
+
+def a_browser_without_webassembly_is_told_what_is_missing(server, driver):
+    driver.get(server.base + "index.html")
+    wait_for("the message", lambda: "WebAssembly" in text(driver, "vesk-status"))
+    expect("vesk.wasm" not in server.asked, "nothing of the program is downloaded for a browser that cannot run it")
+
+
+def a_script_address_that_names_nothing_says_so(server, driver):
+    driver.get(server.base + "index.html?script=/tests/web/page/none.script")
+    title = script_title(driver)
+    expect(title == "script: error: no script at /tests/web/page/none.script (HTTP 404)", title)
+    expect("no script at" in text(driver, "vesk-detail"), "the page says it too")
+
+
+def a_script_of_another_site_is_refused(server, driver):
+    driver.get(server.base + "index.html?script=http://localhost:9/x.script")
+    title = script_title(driver)
+    expect("a script must be on this site" in title, title)
+
+
+def a_refused_storage_plays_on_in_memory_with_one_line(server, driver):
+    driver.get(server.base + "index.html?script=/tests/web/page/prefs-in-memory.script")
+    title = script_title(driver)
+    expect(CLOSING.match(title) and CLOSING.match(title).group(2) == "0", title)
+    notes = driver.execute_script("return [...document.querySelectorAll('.note')].map(n => n.textContent)")
+    expect(len(notes) == 1 and "only while this page is open" in notes[0], "one line says so: %r" % notes)
+
+
+def the_simulated_hosts_exit_dialog_quits_on_its_button_and_stays_on_back(server, driver):
+    driver.get(server.base + "index.html?host=simulated&script=/tests/web/page/quit-dialog.script")
+    dialog = ".sim-video .dialog"
+    wait_for("the exit dialog", lambda: driver.find_elements("css selector", dialog))
+    driver.back()
+    wait_for("back to close the dialog", lambda: not driver.find_elements("css selector", dialog))
+    wait_for("the exit dialog again", lambda: driver.find_elements("css selector", dialog), 30)
+    driver.find_elements("css selector", dialog + " button")[1].click()
+    title = script_title(driver)
+    expect(CLOSING.match(title) and CLOSING.match(title).group(2) == "0", title)
+
+
+CASES = [
+    (a_failed_download_says_so_and_its_retry_fetches_only_what_failed, None),
+    (a_missing_program_file_says_so, None),
+    (a_browser_without_webassembly_is_told_what_is_missing, "delete window.WebAssembly;"),
+    (a_script_address_that_names_nothing_says_so, None),
+    (a_script_of_another_site_is_refused, None),
+    (a_refused_storage_plays_on_in_memory_with_one_line, "delete window.indexedDB;"),
+    (the_simulated_hosts_exit_dialog_quits_on_its_button_and_stays_on_back, None),
+]
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--only", default="")
+    options = parser.parse_args()
+    only = [n for n in options.only.split(",") if n]
+    server = Server(os.path.abspath(options.site))
+    failed = 0
+    for case, before_page in CASES:
+        if only and not any(n in case.__name__ for n in only):
+            continue
+        driver = open_browser(before_page)
+        try:
+            case(server, driver)
+            print("passed: " + case.__name__)
+        except Exception as e:  # every case runs; each failure is named with what was seen
+            failed += 1
+            print("FAILED: %s: %s" % (case.__name__, e))
+            for entry in driver.get_log("browser")[-20:]:
+                print("    console: " + entry["message"])
+        finally:
+            driver.quit()
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
