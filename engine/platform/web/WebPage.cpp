@@ -20,6 +20,7 @@
 EM_JS(void, vesk_page_started, (), { Module.veskPage.started(); });
 EM_JS(void, vesk_page_ended, (int status), { Module.veskPage.ended(status); });
 EM_JS(void, vesk_page_data_written, (), { Module.veskPage.dataWritten(); });
+EM_JS(void, vesk_page_landscape_only, (int letterboxed), { Module.veskPage.landscapeOnly(!!letterboxed); });
 // Why the browser's storage cannot keep the data folder, as the page found at its start; an
 // empty string when it can. The caller frees the text.
 EM_JS(char*, vesk_page_storage_problem, (), {
@@ -31,6 +32,28 @@ EM_JS(char*, vesk_page_storage_problem, (), {
 });
 
 namespace engine::web {
+namespace {
+
+// What the page shows over the game, followed at the end of every frame.
+class PageFrames final : public FrameSystem {
+public:
+    void EndUpdate() override {
+        const bool letterboxed = Platform::letterboxedForLandscape();
+        if (letterboxed == m_letterboxed) return;
+        m_letterboxed = letterboxed;
+        vesk_page_landscape_only(letterboxed ? 1 : 0);
+    }
+
+private:
+    bool m_letterboxed = false;
+};
+
+PageFrames& Frames() {
+    static PageFrames frames;
+    return frames;
+}
+
+}  // namespace
 
 void StartPage() {
     // A script that set up a host of its own keeps it.
@@ -40,10 +63,14 @@ void StartPage() {
     free(problem);
     if (!why.empty()) PlayerPrefs::KeepInMemory(why);
     else PlayerPrefs::SetWrittenHook([] { vesk_page_data_written(); });
+    if (Engine::Exists()) Engine::Current().AddSystem(&Frames());
     vesk_page_started();
 }
 
-void EndPage(int status) { vesk_page_ended(status); }
+void EndPage(int status) {
+    if (Engine::Exists()) Engine::Current().RemoveSystem(&Frames());
+    vesk_page_ended(status);
+}
 
 }  // namespace engine::web
 

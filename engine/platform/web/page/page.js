@@ -245,6 +245,7 @@
   // ---------------------------------------------------------------- calling the program
 
   let running = false; // the program has started and not ended
+  let everStarted = false;
   function call(name, types, args) {
     if (running) Module.ccall(name, null, types, args);
   }
@@ -530,7 +531,10 @@
     }
     if (status !== 0) {
       const why = lastProgramLine.replace(/^vesk: /, '') || `it stopped with status ${status}`;
-      showProblem('The game could not go on.', why, reload);
+      if (everStarted) showProblem('The game could not go on.', why, reload);
+      else if (/WebGL|OpenGL|renderer|window/i.test(why))
+        showProblem('This browser cannot show the game: its WebGL did not start.', why, reload);
+      else showProblem('The game could not start.', why, reload);
       return;
     }
     // The player left through the game's quit path: the host decides where that leads.
@@ -583,6 +587,10 @@
     back,
     // Every host call the game made, in order: {method, arg}.
     hostCalls,
+    // The state of each sound context the game opened ("suspended", "running", "closed").
+    soundStates() {
+      return audioContexts.map((c) => c.state);
+    },
     get running() {
       return running;
     },
@@ -635,6 +643,7 @@
     },
     started() {
       running = true;
+      everStarted = true;
       armBack();
       sendSafeArea();
       if (document.hidden) call('vesk_page_background', ['number'], [1]);
