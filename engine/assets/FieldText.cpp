@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include "engine/core/CharConv.h"
 
 namespace engine {
 
@@ -21,12 +22,12 @@ std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\
 
 bool ReadInt(std::string_view text, int& out) {
     text = Trim(text);
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
+    const auto [end, ec] = FromChars(text.data(), text.data() + text.size(), out);
     return !text.empty() && ec == std::errc() && end == text.data() + text.size();
 }
 
 bool ReadFloat(std::string_view text, float& out) {
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out, std::chars_format::general);
+    const auto [end, ec] = FromChars(text.data(), text.data() + text.size(), out, std::chars_format::general);
     return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(out);
 }
 

@@ -93,7 +93,9 @@ char* XmlTree::Arena::Take(std::size_t size) {
         return at;
     }
     const std::size_t capacity = std::max(kBlock, size);
-    m_blocks.emplace_back(std::make_unique_for_overwrite<char[]>(capacity), capacity);
+    // Left uninitialised, as make_unique_for_overwrite would (which not every standard library
+    // has yet): the text copied in is all that is ever read.
+    m_blocks.emplace_back(std::unique_ptr<char[]>(new char[capacity]), capacity);
     m_block = m_blocks.size() - 1;
     m_used = size;
     return m_blocks.back().first.get();

@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "engine/core/Excerpt.h"
+#include "engine/core/CharConv.h"
 
 namespace engine {
 namespace {
@@ -23,13 +24,13 @@ std::optional<PrefsFile::Value> ReadValue(std::string_view type, std::string_vie
     if (type == "string") return std::optional<PrefsFile::Value>(std::in_place, std::in_place_type<std::string>, text);
     if (type == "int") {
         int v = 0;
-        auto [end, ec] = std::from_chars(first, last, v);
+        auto [end, ec] = FromChars(first, last, v);
         if (ec != std::errc() || end != last) return std::nullopt;
         return std::optional<PrefsFile::Value>(std::in_place, std::in_place_type<int>, v);
     }
     if (type == "float") {
         float v = 0.0f;
-        auto [end, ec] = std::from_chars(first, last, v);
+        auto [end, ec] = FromChars(first, last, v);
         if (ec != std::errc() || end != last) return std::nullopt;
         return std::optional<PrefsFile::Value>(std::in_place, std::in_place_type<float>, v);
     }
@@ -41,8 +42,8 @@ std::string FormatValue(const PrefsFile::Value& value) {
     char buffer[64];
     char* const last = buffer + sizeof buffer;
     // Shortest text that reads back to the very same number, and no locale's decimal comma.
-    const std::to_chars_result result = value.index() == 0 ? std::to_chars(buffer, last, std::get<int>(value))
-                                                           : std::to_chars(buffer, last, std::get<float>(value));
+    const std::to_chars_result result = value.index() == 0 ? ToChars(buffer, last, std::get<int>(value))
+                                                           : ToChars(buffer, last, std::get<float>(value));
     return std::string(buffer, result.ptr);
 }
 

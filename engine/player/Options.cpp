@@ -5,6 +5,7 @@
 
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/core/CharConv.h"
 
 namespace engine {
 namespace {
@@ -13,7 +14,7 @@ template <class T>
 T Number(const std::string& option, const std::string& text) {
     T value{};
     const char* end = text.data() + text.size();
-    auto [p, ec] = std::from_chars(text.data(), end, value);
+    auto [p, ec] = FromChars(text.data(), end, value);
     if (ec != std::errc() || p != end) throw OptionError(option + " wants a number, not \"" + text + "\"");
     return value;
 }
@@ -165,7 +166,7 @@ ScreenSize ParseScreenSize(const std::vector<std::string>& words) {
     auto side = [&](const std::string& text) {
         int v = 0;
         const char* end = text.data() + text.size();
-        const auto [p, ec] = std::from_chars(text.data(), end, v);
+        const auto [p, ec] = FromChars(text.data(), end, v);
         if (ec == std::errc::result_out_of_range || (ec == std::errc() && p == end && v > kMaxScreenSide))
             throw std::invalid_argument("the screen size \"" + written + "\" is larger than " +
                                         std::to_string(kMaxScreenSide) + " pixels a side, the most a screen can be drawn at");

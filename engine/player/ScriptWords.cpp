@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "engine/core/CharConv.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/HostBridge.h"
@@ -23,7 +24,7 @@ bool YesNo(const std::string& word) {
 
 double Seconds(const std::string& word) {
     double v = 0;
-    auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    auto [p, ec] = FromChars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc() || p != word.data() + word.size() || !std::isfinite(v) || v < 0)
         throw LineError("wants a number of 0 or more, not \"" + word + "\"");
     return v;
@@ -39,7 +40,7 @@ long long Count(const std::string& word) {
 
 double Number(const std::string& word) {
     double v = 0;
-    auto [p, ec] = std::from_chars(word.data(), word.data() + word.size(), v);
+    auto [p, ec] = FromChars(word.data(), word.data() + word.size(), v);
     if (ec != std::errc() || p != word.data() + word.size() || !std::isfinite(v))
         throw LineError("wants a number, not \"" + word + "\"");
     return v;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <system_error>
+#include "engine/core/CharConv.h"
 
 namespace Vesk::Basic {
 
@@ -45,7 +46,7 @@ bool ParseInteger(std::string_view text, I& out) {
     text = WithoutPlus(Trim(text));
     if (text.empty()) return false;
     I value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    const auto [end, ec] = engine::FromChars(text.data(), text.data() + text.size(), value);
     if (ec != std::errc() || end != text.data() + text.size()) return false;
     out = value;
     return true;
@@ -79,7 +80,7 @@ bool ParseReal(std::string_view text, R& out) {
         if (!((c >= '0' && c <= '9') || c == '.' || c == 'e' || c == 'E' || c == '+' || c == '-')) return false;
     if (text.empty()) return false;
     R value{};
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const auto [end, ec] = engine::FromChars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (ec != std::errc() || end != text.data() + text.size()) return false;
     out = value;
     return true;
@@ -97,7 +98,7 @@ void FormatReal(R value, std::string& out) {
     }
     // The shortest text that reads back to the same value.
     char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    const auto result = engine::ToChars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, result.ptr);
 }
 

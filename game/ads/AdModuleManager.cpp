@@ -15,6 +15,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "game/ads/ChestPanel.h"
 #include "game/ads/LabelAttribute.h"
+#include "engine/core/CharConv.h"
 
 namespace Munsa::AdModule {
 
@@ -42,7 +43,7 @@ bool ParseSeconds(const std::string& text, float& seconds) {
     const char* begin = &*first;
     const char* end = begin + (last - first);
     if (*begin == '+') ++begin;
-    const auto [stop, error] = std::from_chars(begin, end, seconds);
+    const auto [stop, error] = engine::FromChars(begin, end, seconds);
     return error == std::errc() && stop == end && std::isfinite(seconds);
 }
 
