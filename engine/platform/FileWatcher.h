@@ -39,7 +39,6 @@ private:
         bool operator==(const Signature&) const = default;
     };
     static Signature SignatureOf(const std::filesystem::path& file);
-    bool DrainEvents();
 
     int m_notify = -1;
     std::map<std::filesystem::path, Signature> m_files;

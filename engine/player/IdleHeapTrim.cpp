@@ -1,13 +1,13 @@
 #include "engine/player/IdleHeapTrim.h"
 
-#include <malloc.h>
-
 #include <utility>
+
+#include "engine/player/Heap.h"
 
 namespace engine {
 
 IdleHeapTrim::IdleHeapTrim(Clock::duration interval, std::function<void()> trim)
-    : m_interval(interval), m_trim(trim ? std::move(trim) : [] { malloc_trim(0); }) {}
+    : m_interval(interval), m_trim(trim ? std::move(trim) : [] { TrimHeap(); }) {}
 
 void IdleHeapTrim::BeforeSleep(Clock::duration sleep) {
     if (!m_changed || sleep < kLeastSleep) return;

@@ -16,7 +16,7 @@ public:
     static constexpr std::chrono::milliseconds kInterval{2000};
     static constexpr std::chrono::milliseconds kLeastSleep{4};
 
-    // `trim` gives the pages back: malloc_trim unless a test watches.
+    // `trim` gives the pages back: TrimHeap unless a test watches.
     explicit IdleHeapTrim(Clock::duration interval = kInterval, std::function<void()> trim = nullptr);
 
     // After every frame.

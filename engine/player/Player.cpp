@@ -1,7 +1,6 @@
 #include "engine/player/Player.h"
 
 #include <SDL.h>
-#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -34,7 +33,9 @@
 #include "engine/player/CoverageFile.h"
 #include "engine/platform/SimulatedHost.h"
 #include "engine/player/ErrorEcho.h"
+#include "engine/player/FrameLoop.h"
 #include "engine/player/FramePacer.h"
+#include "engine/player/Heap.h"
 #include "engine/player/HostExitDialog.h"
 #include "engine/player/IdleHeapTrim.h"
 #include "engine/player/Options.h"
@@ -166,7 +167,7 @@ private:
 };
 
 struct Session {
-    const PlayerOptions& options;
+    const PlayerOptions options;
     std::unique_ptr<Window> window;
     std::unique_ptr<SdlPresenter> presenter;
     std::unique_ptr<Engine> engine;
@@ -250,37 +251,50 @@ struct Session {
     }
 };
 
-int PlayWindow(Session& s, std::chrono::steady_clock::time_point launched) {
-    InputForwarder forward(s.input, *s.window);
-    s.LoadFirstScene();
+// Plays at the window until the player quits; `ended` runs after the last frame. In the browser
+// this returns before the first frame (see FrameLoop.h): the frames own the session.
+void PlayWindow(const std::shared_ptr<Session>& session, std::chrono::steady_clock::time_point launched,
+                std::function<void(int)> ended) {
+    session->LoadFirstScene();
     using Clock = std::chrono::steady_clock;
-    auto last = Clock::now();
-    constexpr double kFrame = 1.0 / 60.0;
+    struct State {
+        std::shared_ptr<Session> s;
+        InputForwarder forward;
+        Clock::time_point last = Clock::now();
+        bool reported = false;
+    };
+    auto state = std::make_shared<State>(State{session, InputForwarder(session->input, *session->window)});
     // VESK_REPORT_STARTUP=1 prints how long the launch took to the first drawn frame.
     const char* report = std::getenv("VESK_REPORT_STARTUP");
-    bool reported = !(report && *report == '1');
-    while (!Platform::quitRequested()) {
-        s.window->PumpEvents(std::ref(forward));
-        if (Platform::quitRequested()) break;
+    state->reported = !(report && *report == '1');
+    FrameLoop loop;
+    loop.forward = [state](const SDL_Event& e) { state->forward(e); };
+    loop.ended = std::move(ended);
+    loop.frame = [state, launched](int& waitMs) {
+        Session& s = *state->s;
+        if (Platform::quitRequested()) return false;
+        s.window->PumpEvents(std::ref(state->forward));
+        if (Platform::quitRequested()) return false;
         const auto now = Clock::now();
-        const double dt = std::chrono::duration<double>(now - last).count();
-        last = now;
+        const double dt = std::chrono::duration<double>(now - state->last).count();
+        state->last = now;
         const std::uint64_t loadsBefore = s.engine->scenesLoaded();
         s.engine->Tick(dt);
         s.heapTrim.Frame(s.renderer->frameChanged());
-        if (!reported && s.renderer->framesPresented() > 0 && s.engine->clock().frame >= 2) {
-            reported = true;
+        if (!state->reported && s.renderer->framesPresented() > 0 && s.engine->clock().frame >= 2) {
+            state->reported = true;
             const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
             std::fprintf(stderr, "vesk: first frame drawn %.1f ms after launch\n", ms);
         }
         // A scene loaded at the end of this frame is drawn by the next one, which runs at once
         // rather than a frame's sleep later: the click that loaded it waits for that frame.
-        if (s.engine->scenesLoaded() != loadsBefore) continue;
+        if (s.engine->scenesLoaded() != loadsBefore) return true;
         // Unchanged frames return at once even with vsync: sleep out the rest of the frame,
         // waking early for input. While the screen stands still and nothing is due, sleep on
         // until the next due thing, but no longer than a frame may count as game time, so game
         // time keeps up with the clock.
         const double spent = std::chrono::duration<double>(Clock::now() - now).count();
+        constexpr double kFrame = 1.0 / 60.0;
         if (!s.renderer->frameChanged() || !s.window->vsync()) {
             double rest = kFrame;
             if (!s.renderer->frameChanged())
@@ -288,11 +302,12 @@ int PlayWindow(Session& s, std::chrono::steady_clock::time_point launched) {
             const int wait = static_cast<int>((rest - spent) * 1000.0);
             if (wait > 0) {
                 s.heapTrim.BeforeSleep(std::chrono::milliseconds(wait));
-                s.window->WaitEvents(wait, std::ref(forward));
+                waitMs = wait;
             }
         }
-    }
-    return 0;
+        return true;
+    };
+    RunFrameLoop(*session->window, std::move(loop));
 }
 
 int PlayScript(Session& s, Script script) {
@@ -353,12 +368,9 @@ int WithCoverage(const PlayerOptions& o, int status) {
 int RunPlayer(const std::vector<std::string>& args, const std::function<void()>& registerModule,
               const std::string& defaultAssets) {
     const auto launched = std::chrono::steady_clock::now();
-    // Pictures are large blocks made on the raster workers and freed on the drawing thread. With
-    // a fixed threshold each gets its own mapping and goes back to the system when freed; the
-    // allocator's moving threshold would put them in its heaps, which freeing does not shrink.
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
+    TuneHeapForPictures();
     // Outlives the session, so that errors of its last calls are shown too.
-    const ErrorEcho echo;
+    auto echo = std::make_shared<const ErrorEcho>();
     try {
         const PlayerOptions o = ParsePlayerOptions(args);
         if (o.help) {
@@ -395,7 +407,8 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         Coverage::SetRecording(o.coverage.has_value());
         // The window first: without a display the one line saying so comes before the sound
         // libraries have probed their devices aloud.
-        Session session(o);
+        auto shared = std::make_shared<Session>(o);
+        Session& session = *shared;
         if (!o.headless) session.OpenDisplay();
         AudioDevice::Set(OpenAudioDevice(!o.headless));
         if (script) return WithCoverage(o, PlayScript(session, std::move(*script)));
@@ -410,7 +423,9 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
                          SceneManager::GetActiveScene().name().c_str());
             return 0;
         }
-        return WithCoverage(o, PlayWindow(session, launched));
+        const auto status = std::make_shared<int>(0);
+        PlayWindow(shared, launched, [o, echo, status](int ended) { *status = WithCoverage(o, ended); });
+        return *status;
     } catch (const OptionError& e) {
         std::fprintf(stderr, "vesk: %s\n", e.what());
     } catch (const ScriptError& e) {

@@ -2,30 +2,21 @@
 
 #include <cstring>
 
-#include <filesystem>
 #include <stdexcept>
 
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
+#include "engine/render/sdl/Display.h"
 #include "engine/sdl/SdlError.h"
 
 namespace engine {
 namespace {
 
-// Without a GPU, an accelerated renderer is Mesa's software GL: slower than SDL's own software
-// renderer for 2-D work and about 95 MB heavier.
-bool HasRenderNode() {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/dev/dri", error))
-        if (entry.path().filename().string().starts_with("renderD")) return true;
-    return false;
-}
-
 bool WantsHardware(WindowOptions::Renderer choice) {
     switch (choice) {
         case WindowOptions::Renderer::Hardware: return true;
         case WindowOptions::Renderer::Software: return false;
-        case WindowOptions::Renderer::Automatic: return HasRenderNode();
+        case WindowOptions::Renderer::Automatic: return display::HasGpu();
     }
     return false;
 }
@@ -39,9 +30,7 @@ Window::Window(const WindowOptions& options) {
     // With neither an X display nor a Wayland one named, SDL would only find out after its
     // drivers have complained on the terminal; a driver asked for by name goes ahead.
     const char* asked = SDL_GetHint(SDL_HINT_VIDEODRIVER);  // the hint, or else the environment
-    const bool named = (std::getenv("DISPLAY") && *std::getenv("DISPLAY")) ||
-                       (std::getenv("WAYLAND_DISPLAY") && *std::getenv("WAYLAND_DISPLAY"));
-    if (!named && !(asked && *asked)) throw NoDisplayError("there is no display (neither DISPLAY nor WAYLAND_DISPLAY is set)");
+    if (const std::string why = display::WhyNoDisplay(); !why.empty() && !(asked && *asked)) throw NoDisplayError(why);
     const bool hardware = WantsHardware(options.renderer);
     // SDL otherwise backs a software window's framebuffer with an accelerated renderer, which
     // loads the whole GL stack for nothing.
