@@ -1,0 +1,72 @@
+# The site: the program for the browser, the asset packages it plays and the page around them,
+# in one folder (VESK_SITE_DIR) that any static host can serve as it is.
+set(VESK_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the web build puts the site")
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+
+# The program: vesk.js and vesk.wasm, made straight into the site.
+set_target_properties(vesk PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VESK_SITE_DIR}")
+# The page's JavaScript libraries, which the C++ of the web backends calls.
+file(GLOB VESK_WEB_JS_LIBRARIES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/engine/platform/web/*.js")
+foreach(library ${VESK_WEB_JS_LIBRARIES})
+  target_link_options(vesk PRIVATE "SHELL:--js-library ${library}")
+endforeach()
+set_property(TARGET vesk APPEND PROPERTY LINK_DEPENDS "${VESK_WEB_JS_LIBRARIES}")
+target_link_options(vesk PRIVATE
+  -fexceptions
+  # One thread and no shared memory, so any static host and any iframe can serve it.
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXIT_RUNTIME=0
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall','cwrap','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']")
+
+# The font: the subset of the desktop's font that the shipped texts and the program's strings
+# use, remade when any of them changes.
+file(GLOB_RECURSE VESK_FONT_INPUTS CONFIGURE_DEPENDS
+     "${PROJECT_SOURCE_DIR}/assets/*" "${PROJECT_SOURCE_DIR}/samples/*"
+     "${PROJECT_SOURCE_DIR}/engine/*.cpp" "${PROJECT_SOURCE_DIR}/engine/*.h"
+     "${PROJECT_SOURCE_DIR}/framework/*.cpp" "${PROJECT_SOURCE_DIR}/framework/*.h"
+     "${PROJECT_SOURCE_DIR}/game/*.cpp" "${PROJECT_SOURCE_DIR}/game/*.h" "${PROJECT_SOURCE_DIR}/app/*.cpp")
+set(VESK_WEB_FONT "${CMAKE_BINARY_DIR}/font/vesk.ttf")
+add_custom_command(OUTPUT "${VESK_WEB_FONT}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/font"
+  COMMAND /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tools/web/font-subset.py" "${VESK_WEB_FONT}" "${PROJECT_SOURCE_DIR}"
+  DEPENDS ${VESK_FONT_INPUTS} "${PROJECT_SOURCE_DIR}/tools/web/font-subset.py"
+  COMMENT "Making the web font" VERBATIM)
+
+# An asset package: FOLDER at /MOUNT, with the font at /fonts/vesk.ttf; NAME.data and its loader
+# NAME.data.js, which the page runs before the program.
+execute_process(COMMAND em-config EMSCRIPTEN_ROOT OUTPUT_VARIABLE VESK_EMSCRIPTEN_ROOT OUTPUT_STRIP_TRAILING_WHITESPACE)
+set(VESK_PACKAGES)
+function(vesk_asset_package name folder mount)
+  file(GLOB_RECURSE inputs CONFIGURE_DEPENDS "${folder}/*")
+  set(data "${VESK_SITE_DIR}/${name}.data")
+  # file_packager names what it packs by the paths it is given, so it runs from the folder's
+  # parent with plain relative paths.
+  add_custom_command(OUTPUT "${data}" "${data}.js"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${VESK_SITE_DIR}"
+    COMMAND ${Python3_EXECUTABLE} "${VESK_EMSCRIPTEN_ROOT}/tools/file_packager.py" "${data}"
+            "--preload" "${folder}@/${mount}" "${VESK_WEB_FONT}@/fonts/vesk.ttf"
+            "--js-output=${data}.js"
+    DEPENDS ${inputs} "${VESK_WEB_FONT}"
+    COMMENT "Packing ${mount} into ${name}.data" VERBATIM)
+  set(VESK_PACKAGES ${VESK_PACKAGES} "${data}" PARENT_SCOPE)
+endfunction()
+vesk_asset_package(app "${PROJECT_SOURCE_DIR}/assets" app)
+vesk_asset_package(world "${PROJECT_SOURCE_DIR}/samples/world" world)
+
+# The page: every file of the page folder, as it is; without one, a bare page that starts the
+# program.
+set(VESK_PAGE_DIR "${PROJECT_SOURCE_DIR}/engine/platform/web/page")
+if(NOT EXISTS "${VESK_PAGE_DIR}/index.html")
+  set(VESK_PAGE_DIR "${PROJECT_SOURCE_DIR}/tools/web/bare-page")
+endif()
+file(GLOB_RECURSE VESK_PAGE_FILES CONFIGURE_DEPENDS "${VESK_PAGE_DIR}/*")
+set(VESK_PAGE_STAMP "${CMAKE_BINARY_DIR}/page.stamp")
+add_custom_command(OUTPUT "${VESK_PAGE_STAMP}"
+  COMMAND ${CMAKE_COMMAND} -E copy_directory "${VESK_PAGE_DIR}" "${VESK_SITE_DIR}"
+  COMMAND ${CMAKE_COMMAND} -E touch "${VESK_PAGE_STAMP}"
+  DEPENDS ${VESK_PAGE_FILES}
+  COMMENT "Copying the page" VERBATIM)
+
+add_custom_target(site ALL DEPENDS vesk ${VESK_PACKAGES} "${VESK_PAGE_STAMP}")
