@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -94,6 +95,33 @@ SharedSurface ToArgb(const Texture& texture, SurfacePtr surface) {
     return converted;
 }
 
+// The most shapes a drawing may have. The rasteriser's time grows with the shapes times the
+// pixels each covers, and a picture the frame waits for holds that frame: 14,000 paths across a
+// 1280 x 720 picture take it over 5 s, 2,000 under a second in one piece and a quarter of that
+// in bands, while a drawing of ours has under a hundred.
+constexpr std::size_t kMaxShapes = 2000;
+
+// Counts the elements that draw, walking the tree by its links rather than by recursion: the
+// drawing's nesting is the file's to choose.
+void RequireFewShapes(const Texture& texture, const pugi::xml_node& root) {
+    static constexpr std::string_view kShapes[] = {"path", "rect", "circle", "ellipse", "line", "polyline", "polygon"};
+    std::size_t shapes = 0;
+    for (pugi::xml_node n = root; n;) {
+        if (n.type() == pugi::node_element &&
+            std::find(std::begin(kShapes), std::end(kShapes), std::string_view(n.name())) != std::end(kShapes))
+            ++shapes;
+        if (pugi::xml_node child = n.first_child()) {
+            n = child;
+            continue;
+        }
+        while (n && n != root && !n.next_sibling()) n = n.parent();
+        n = n && n != root ? n.next_sibling() : pugi::xml_node();
+    }
+    if (shapes > kMaxShapes)
+        throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": it draws " + std::to_string(shapes) +
+                                 " shapes; at most " + std::to_string(kMaxShapes) + " are drawn");
+}
+
 // The viewBox of the drawing's root: four numbers apart by blanks or commas; none when it has
 // none or it cannot be read.
 std::optional<std::array<double, 4>> ViewBoxOf(const pugi::xml_node& root) {
@@ -119,6 +147,7 @@ std::string SvgAtSize(const Texture& texture, int width, int height, int top = 0
     const pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size());
     if (!parsed) throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": " + parsed.description());
     pugi::xml_node root = doc.document_element();
+    RequireFewShapes(texture, root);
     // Without a viewBox the drawing's units are the pixels of its own size.
     if (!root.attribute("viewBox"))
         root.append_attribute("viewBox") = ("0 0 " + std::to_string(texture.width()) + " " + std::to_string(texture.height())).c_str();

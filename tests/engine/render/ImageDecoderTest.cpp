@@ -141,6 +141,29 @@ TEST(ImageDecoder, BadBytesAreAnErrorNamingTheFileAndWhatIsWrong) {
 }
 
 // The GPU policy, on a software renderer, which takes textures all the same.
+TEST(ImageDecoder, ADrawingOfMoreShapesThanTheLimitIsRefusedNamingTheFile) {
+    // Half the shapes at the top, half two groups down: every depth counts.
+    const auto drawing = [](int shapes) {
+        std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>";
+        for (int i = 0; i < shapes / 2; ++i) svg += "<rect width='64' height='64' fill='#102030'/>";
+        svg += "<g><g>";
+        for (int i = shapes / 2; i < shapes; ++i) svg += "<circle cx='32' cy='32' r='8' fill='#405060'/>";
+        svg += "</g></g></svg>";
+        return std::vector<unsigned char>(svg.begin(), svg.end());
+    };
+    const Texture most("Sprites/most.svg", drawing(2000), Texture::FileType::Svg, 64, 64);
+    EXPECT_EQ(Pixel(engine::ImageDecoder::Decode(most, 64, 64).get(), 32, 32), 0xFF405060u);
+    const Texture over("Sprites/over.svg", drawing(2001), Texture::FileType::Svg, 64, 64);
+    try {
+        engine::ImageDecoder::Decode(over, 64, 64);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"Sprites/over.svg\": it draws 2001 shapes; at most 2000 are drawn"),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
 TEST(TextureCache, OnTheGpuVectorImagesShareAQuarterOctaveBucket) {
     SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, 8, 8, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
