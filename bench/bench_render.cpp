@@ -1,16 +1,23 @@
 // Drawing cost of a full 1920×1080 screen in SDL's software renderer (headless): a background,
 // 50 images and 20 text labels. Presenting a frame should stay under 8 ms; describing one (what
 // an idle window pays each frame to learn that nothing changed) should be a small part of that.
+// Decoding an 8192 x 8192 PNG for a 1280 x 720 picture: the time, and the most memory the
+// process held above what it held before (peak_MB).
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <SDL_image.h>
 
 #include "engine/assets/Sprite.h"
 #include "engine/assets/Texture.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/image/ImageDecoder.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/sdl/SdlPresenter.h"
@@ -188,6 +195,44 @@ void BM_DrawListNested(benchmark::State& state) {
     state.counters["items"] = static_cast<double>(items);
 }
 BENCHMARK(BM_DrawListNested)->ArgName("hidden")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// The process's resident memory, or its peak since the peak was last reset, in kB.
+long StatusKb(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field + ":", 0) == 0) return std::stol(line.substr(field.size() + 1));
+    return 0;
+}
+
+void BM_DecodePng8192At1280x720(benchmark::State& state) {
+    constexpr int kSide = 8192;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA8888);
+    for (int y = 0; y < kSide; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+        for (int x = 0; x < kSide; ++x) row[x] = static_cast<std::uint32_t>(x / 32) << 24 | static_cast<std::uint32_t>(y / 32) << 16 | 0x80FFu;
+    }
+    std::vector<unsigned char> bytes(64 << 20);
+    SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
+    IMG_SavePNG_RW(surface, out, 0);
+    bytes.resize(static_cast<std::size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(surface);
+    const engine::Texture texture("big.png", std::move(bytes), engine::Texture::FileType::Png, kSide, kSide);
+    long peak = 0;
+    for (auto _ : state) {
+        const long before = StatusKb("VmRSS");
+        std::ofstream("/proc/self/clear_refs") << "5";  // the peak starts again from here
+        benchmark::DoNotOptimize(engine::ImageDecoder::Decode(texture, 1280, 720).get());
+        peak = std::max(peak, StatusKb("VmHWM") - before);
+    }
+    state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
+}
+BENCHMARK(BM_DecodePng8192At1280x720)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

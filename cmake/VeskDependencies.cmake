@@ -20,3 +20,8 @@ vesk_pkg(SDL2_MIXER SDL2_mixer)
 vesk_pkg(FONTCONFIG fontconfig)
 vesk_pkg(STB stb)
 vesk_pkg(BULLET bullet)
+# libpng, read a row at a time to decode a large picture straight at the size it is drawn
+# (engine/image/PngRows.cpp); a build without it decodes pictures whole through SDL_image.
+if(NOT TARGET PkgConfig::PNG)
+  pkg_check_modules(PNG IMPORTED_TARGET libpng)
+endif()

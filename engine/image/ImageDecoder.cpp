@@ -17,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include "engine/assets/Texture.h"
+#include "engine/image/PngRows.h"
 #include "engine/sdl/SdlError.h"
 
 namespace engine {
@@ -254,7 +255,13 @@ SharedSurface ImageDecoder::Decode(const Texture& texture, int width, int height
         // not XML, and says less about what is wrong.
         return sized ? DrawSvg(texture, width, height, bands) : DrawSvg(texture, texture.width(), texture.height(), bands);
     }
-    if (texture.fileType() == Texture::FileType::Png) RequireWholePng(texture);
+    if (texture.fileType() == Texture::FileType::Png) {
+        RequireWholePng(texture);
+        // Smaller than the file on both sides: averaged down as it is read, never held whole.
+        if (sized && width <= texture.width() && height <= texture.height() &&
+            (width < texture.width() || height < texture.height()) && PngRows::Available())
+            if (SharedSurface down = PngRows::DecodeDown(data, width, height, NameOf(texture))) return down;
+    }
     SharedSurface pixels = ToArgb(texture, LoadBytes(texture, data.data(), data.size()));
     if (!sized || (pixels->w == width && pixels->h == height)) return pixels;
     return Resample(texture, pixels, width, height);

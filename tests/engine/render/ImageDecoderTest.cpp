@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include <SDL_image.h>
+
 #include "engine/core/ErrorBoundary.h"
 #include "engine/image/ImageDecoder.h"
 #include "engine/render/sdl/SdlPresenter.h"
@@ -161,6 +163,71 @@ TEST(ImageDecoder, ADrawingOfMoreShapesThanTheLimitIsRefusedNamingTheFile) {
         EXPECT_NE(std::string(e.what()).find("\"Sprites/over.svg\": it draws 2001 shapes; at most 2000 are drawn"),
                   std::string::npos)
             << e.what();
+    }
+}
+
+// A PNG of the pixels `rgba` gives (0xRRGGBBAA), encoded by SDL_image.
+std::shared_ptr<Texture> Png(int width, int height, std::uint32_t (*rgba)(int x, int y)) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA8888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch)[x] = rgba(x, y);
+    std::vector<unsigned char> buffer(1 << 16);
+    SDL_RWops* out = SDL_RWFromMem(buffer.data(), static_cast<int>(buffer.size()));
+    EXPECT_EQ(IMG_SavePNG_RW(surface, out, 0), 0) << IMG_GetError();
+    buffer.resize(static_cast<std::size_t>(SDL_RWtell(out)));
+    SDL_RWclose(out);
+    SDL_FreeSurface(surface);
+    return std::make_shared<Texture>("Sprites/big.png", std::move(buffer), Texture::FileType::Png, width, height);
+}
+
+TEST(ImageDecoder, APngDrawnSmallerIsTheMeanOfThePixelsEachCoversWeightedByOpacity) {
+    // Left half opaque red, right half clear blue: the blue must not tint what it is averaged into.
+    const auto halves = [] { return Png(4, 2, [](int x, int) { return x < 2 ? 0xFF0000FFu : 0x0000FF00u; }); };
+    // Red rising by 10 a column, 5 columns into 2: the first takes 3 of them, the second 2.
+    const auto ramp = [] { return Png(5, 1, [](int x, int) { return (static_cast<std::uint32_t>(x) * 10u) << 24 | 0xFFu; }); };
+    struct Case {
+        const char* name;
+        std::shared_ptr<Texture> texture;
+        int width, height;
+        std::vector<std::uint32_t> argb;  // row by row
+    };
+    const Case cases[] = {
+        {"halves into two", halves(), 2, 1, {0xFFFF0000u, 0x00000000u}},
+        {"halves into one", halves(), 1, 1, {0x80FF0000u}},
+        {"a ramp into uneven parts", ramp(), 2, 1, {0xFF0A0000u, 0xFF230000u}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::SharedSurface s = engine::ImageDecoder::Decode(*c.texture, c.width, c.height);
+        ASSERT_EQ(s->w, c.width);
+        ASSERT_EQ(s->h, c.height);
+        for (int i = 0; i < c.width * c.height; ++i)
+            EXPECT_EQ(Pixel(s.get(), i % c.width, i / c.width), c.argb[static_cast<std::size_t>(i)]) << "pixel " << i;
+    }
+}
+
+TEST(ImageDecoder, APngWhosePixelsDoNotInflateIsAnErrorNamingTheFileAtAnySize) {
+    const auto texture = Png(64, 64, [](int x, int y) { return static_cast<std::uint32_t>(x * 4) << 24 | static_cast<std::uint32_t>(y * 4) << 16 | 0xFFu; });
+    std::vector<unsigned char> bytes = texture->bytes();
+    // The compressed pixels turned to noise, under a checksum made for the noise: only inflating
+    // them finds the fault.
+    std::size_t at = 8;
+    while (std::string(reinterpret_cast<const char*>(&bytes[at + 4]), 4) != "IDAT")
+        at += 12 + (std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 | std::size_t{bytes[at + 2]} << 8 | bytes[at + 3]);
+    const std::size_t length = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 | std::size_t{bytes[at + 2]} << 8 | bytes[at + 3];
+    for (std::size_t i = 2; i < length; ++i) bytes[at + 8 + i] = static_cast<unsigned char>(i * 37 + 11);
+    const std::uint32_t crc = SDL_crc32(0, &bytes[at + 4], length + 4);
+    for (int k = 0; k < 4; ++k) bytes[at + 8 + length + static_cast<std::size_t>(k)] = static_cast<unsigned char>(crc >> (24 - 8 * k));
+    const Texture noise("Sprites/noise.png", bytes, Texture::FileType::Png, 64, 64);
+    for (int size : {0, 16}) {
+        SCOPED_TRACE(size);
+        try {
+            engine::ImageDecoder::Decode(noise, size, size);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("cannot decode the image \"Sprites/noise.png\""), std::string::npos) << e.what();
+        }
     }
 }
 
