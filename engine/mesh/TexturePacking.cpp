@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_map>
 #include <stdexcept>
 #include <string>
 
@@ -77,11 +78,23 @@ std::vector<TextureRect> Texture2D::PackTextures(std::span<const std::shared_ptr
     if (maxSize < 1) throw std::invalid_argument("PackTextures: the maximum size is below 1 (" + std::to_string(maxSize) + ")");
     RequireReadable("PackTextures");
 
-    // Copies first: the atlas may be one of its own sources.
+    // Copies first: the atlas may be one of its own sources. A texture given more than once is
+    // packed once, and every mention of it gets that one rectangle: a merge of many objects that
+    // share a few textures makes an atlas of those few.
     std::vector<Source> sources;
+    std::vector<std::size_t> sourceOf(textures.size(), 0);
+    std::unordered_map<const Texture2D*, std::size_t> seen;
     sources.reserve(textures.size());
     for (std::size_t i = 0; i < textures.size(); ++i) {
         const Texture2D* t = textures[i].get();
+        if (t) {
+            if (auto known = seen.find(t); known != seen.end()) {
+                sourceOf[i] = known->second;
+                continue;
+            }
+            seen.emplace(t, sources.size());
+        }
+        sourceOf[i] = sources.size();
         if (!t) {
             sources.emplace_back();
             continue;
@@ -103,7 +116,7 @@ std::vector<TextureRect> Texture2D::PackTextures(std::span<const std::shared_ptr
         }
         if ((layout = PackTight(sizes, padding, maxSize))) break;
         if (smallest)
-            throw std::invalid_argument("PackTextures: " + std::to_string(sources.size()) + " textures do not fit in " +
+            throw std::invalid_argument("PackTextures: " + std::to_string(textures.size()) + " textures do not fit in " +
                                         std::to_string(maxSize) + "x" + std::to_string(maxSize) + " with padding " +
                                         std::to_string(padding));
         scale *= 0.9;
@@ -111,14 +124,14 @@ std::vector<TextureRect> Texture2D::PackTextures(std::span<const std::shared_ptr
 
     SetSize(layout->width, layout->height);
     m_pixels.assign(static_cast<std::size_t>(layout->width) * static_cast<std::size_t>(layout->height), Color32{});
-    std::vector<TextureRect> placed;
-    placed.reserve(sources.size());
+    std::vector<TextureRect> packed;
+    packed.reserve(sources.size());
     const auto W = static_cast<float>(layout->width), H = static_cast<float>(layout->height);
     for (std::size_t i = 0; i < sources.size(); ++i) {
         const Source& s = sources[i];
         const auto [w, h] = sizes[i];
         if (w <= 0) {
-            placed.emplace_back();
+            packed.emplace_back();
             continue;
         }
         const stbrp_rect& r = layout->rects[i];
@@ -131,9 +144,12 @@ std::vector<TextureRect> Texture2D::PackTextures(std::span<const std::shared_ptr
                     s.pixels[static_cast<std::size_t>(sy) * static_cast<std::size_t>(s.width) + static_cast<std::size_t>(sx)];
             }
         }
-        placed.push_back({static_cast<float>(r.x) / W, static_cast<float>(r.y) / H, static_cast<float>(w) / W,
+        packed.push_back({static_cast<float>(r.x) / W, static_cast<float>(r.y) / H, static_cast<float>(w) / W,
                           static_cast<float>(h) / H});
     }
+    std::vector<TextureRect> placed;
+    placed.reserve(textures.size());
+    for (std::size_t i = 0; i < textures.size(); ++i) placed.push_back(packed[sourceOf[i]]);
     return placed;
 }
 

@@ -1,7 +1,5 @@
 #include "game/worldsample/WorldFollowCamera.h"
 
-#include <cmath>
-
 #include <glm/glm.hpp>
 
 #include "engine/core/Quaternion.h"
@@ -10,12 +8,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/view/Camera.h"
 
-WorldFollowCamera::Fit WorldFollowCamera::Fitted(float span, float distance, float maxFieldOfView, float aspect) {
+float WorldFollowCamera::HalfHeight(float span, float aspect) {
     // In portrait the span runs across the width, so the height shows span / aspect.
-    const float shown = aspect >= 1.0f ? span : span / aspect;
-    const float fieldOfView = glm::degrees(2.0f * std::atan(shown * 0.5f / distance));
-    if (fieldOfView <= maxFieldOfView) return {fieldOfView, distance};
-    return {maxFieldOfView, shown * 0.5f / std::tan(glm::radians(maxFieldOfView) * 0.5f)};
+    return (aspect >= 1.0f ? span : span / aspect) * 0.5f;
 }
 
 glm::vec3 WorldFollowCamera::Follow(const glm::vec3& from, const glm::vec3& goal, float seconds, float smoothTime,
@@ -39,12 +34,14 @@ void WorldFollowCamera::LateUpdate() {
     const glm::vec3 goal = followed->transform().position();
     m_followed = m_placed ? Follow(m_followed, goal, engine::Time::deltaTime(), smoothTime, maxLag) : goal;
     m_placed = true;
-    const Fit fit = Fitted(span, distance, maxFieldOfView, static_cast<float>(width) / static_cast<float>(height));
     const glm::quat rotation = engine::Quaternion::Euler(glm::vec3(pitch, 0.0f, 0.0f));
-    const glm::vec3 position = m_followed - rotation * glm::vec3(0.0f, 0.0f, fit.distance);
+    const glm::vec3 position = m_followed - rotation * glm::vec3(0.0f, 0.0f, distance);
     if (transform().rotation() != rotation) transform().SetRotation(rotation);
     if (transform().position() != position) transform().SetPosition(position);
-    if (camera->fieldOfView() != fit.fieldOfView) camera->SetFieldOfView(fit.fieldOfView);
+
+    if (!camera->orthographic()) camera->SetOrthographic(true);
+    const float size = HalfHeight(span, static_cast<float>(width) / static_cast<float>(height));
+    if (camera->orthographicSize() != size) camera->SetOrthographicSize(size);
 }
 
 void WorldFollowCamera::RegisterKind() {
@@ -54,7 +51,6 @@ void WorldFollowCamera::RegisterKind() {
         .Field("pitch", &WorldFollowCamera::pitch)
         .Field("distance", &WorldFollowCamera::distance)
         .Field("span", &WorldFollowCamera::span)
-        .Field("maxFieldOfView", &WorldFollowCamera::maxFieldOfView)
         .Field("smoothTime", &WorldFollowCamera::smoothTime)
         .Field("maxLag", &WorldFollowCamera::maxLag);
 }

@@ -38,6 +38,7 @@ STARTUP = [
     ("renpy", "Ren'Py, The Question"),
     ("vesk_first", "Vesk, empty raster cache"),
     ("vesk_later", "Vesk, later launch"),
+    ("vesk_world", "Vesk, world sample"),
 ]
 PEERS = ["floor", "floor_nogl", "love", "renpy"]
 PEER_NAMES = {"floor": "floor", "floor_nogl": "floor (no GL framebuffer)", "love": "LÖVE", "renpy": "Ren'Py"}
@@ -50,6 +51,7 @@ CLICK_NAMES = {
 # What the game is meant to reach; the table says whether the medians do.
 AIM_CLICK_FIRST_MS, AIM_CLICK_LATER_MS = 40, 20
 AIM_RSS_FIRST_SCREEN_MB, AIM_RSS_AFTER_PLAY_MB, AIM_IDLE_PCT = 30, 50, 0.5
+AIM_WORLD_CPU_PCT, AIM_WORLD_RSS_MB = 25, 50
 
 
 def parse_args(argv):
@@ -146,6 +148,10 @@ def run(args):
     shutil.copy2(vesk_src, vesk)
     assets = os.path.join(rundir, "assets")
     shutil.copytree(assets_src, assets)
+    world_assets = os.path.join(rundir, "world")
+    world_src = os.path.join(home, "samples", "world")
+    if os.path.isdir(world_src):
+        shutil.copytree(world_src, world_assets)
     results_path = os.path.join(rundir, "results.jsonl")
 
     wanted = lambda key: only is None or key in only  # noqa: E731
@@ -161,7 +167,13 @@ def run(args):
         for key, _ in STARTUP:
             if not wanted(key):
                 continue
-            if key.startswith("vesk"):
+            if key == "vesk_world":
+                # The maze game draws every frame while its characters move: its "idle" CPU is
+                # what its frames cost, drawn by SDL's software renderer as on a phone without GL.
+                cmd = [vesk, "--assets", world_assets, "--data", os.path.join(rd, key, "data")]
+                extra = {"XDG_CACHE_HOME": os.path.join(rd, "cache-world"), "SDL_RENDER_DRIVER": "software"}
+                os.makedirs(cmd[-1], exist_ok=True)
+            elif key.startswith("vesk"):
                 # A fresh data folder every launch; the later launch finds the first one's rasters.
                 cmd = [vesk, "--assets", assets, "--data", os.path.join(rd, key, "data")]
                 extra = {"XDG_CACHE_HOME": os.path.join(rd, "cache-startup")}
@@ -374,6 +386,11 @@ def summarize(records):
     ]
     for name, which, get in idle_rows:
         against(name, f.median(which, get), pct, peer_idle, f"≤ {AIM_IDLE_PCT} %", lambda v: v <= AIM_IDLE_PCT)
+    # The world sample draws every frame: set against the floor's frames, which only wait.
+    against("world sample: CPU 10–20 s after start-up, every frame drawn", f.median("vesk_world", key("idle_cpu_pct_10_20s")),
+            pct, peer_idle, f"≤ {AIM_WORLD_CPU_PCT} %", lambda v: v <= AIM_WORLD_CPU_PCT)
+    against("world sample: resident memory at +20 s", f.median("vesk_world", lambda r: kb_to_mb(r["VmRSS_kb_20s"])), mb,
+            peer_rss, f"≤ {AIM_WORLD_RSS_MB} MB", lambda v: v <= AIM_WORLD_RSS_MB)
     if lines and peers:
         out.append("### Vesk against the others measured in this run")
         out.append("")

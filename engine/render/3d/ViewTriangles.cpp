@@ -80,17 +80,54 @@ ShadedVertex ViewTriangles::Project(const ViewVertex& v) const {
     return out;
 }
 
-void ViewTriangles::Add(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, bool mirrored,
-                        const std::shared_ptr<const Texture2D>& texture) {
+bool ViewTriangles::FacesAway(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, bool mirrored) const {
     const glm::vec3 face = glm::cross(b.position - a.position, c.position - a.position);
     // Front faces wind clockwise on screen: their face vector points towards the eye.
     const float facing = m_projection.orthographic ? face.z : glm::dot(face, a.position);
-    if (!std::isfinite(facing) || (mirrored ? facing <= 0.0f : facing >= 0.0f)) return;
-    Place(a, b, c, texture, 0);
+    return !std::isfinite(facing) || (mirrored ? facing <= 0.0f : facing >= 0.0f);
+}
+
+void ViewTriangles::Add(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, bool mirrored,
+                        const std::shared_ptr<const Texture2D>& texture) {
+    if (FacesAway(a, b, c, mirrored)) return;
+    Place(a, b, c, texture, 0, kOwnDepth);
+}
+
+void ViewTriangles::AddQuad(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, const ViewVertex& d,
+                            bool mirrored, const std::shared_ptr<const Texture2D>& texture) {
+    if (FacesAway(a, b, c, mirrored)) return;
+    const ViewVertex* corners[4] = {&a, &b, &c, &d};
+    const float depth = (a.position.z + b.position.z + c.position.z + d.position.z) / 4.0f;
+    bool whole = true;
+    for (int i = 0; i < 4 && whole; ++i) {
+        whole = !IsLong(*corners[i], *corners[(i + 1) % 4], m_projection.nearPlane);
+        for (int plane = 0; plane < kPlanes && whole; ++plane) whole = Distance(corners[i]->position, plane) >= 0.0f;
+    }
+    if (!whole) {
+        Place(a, b, c, texture, 0, depth);
+        Place(a, c, d, texture, 0, depth);
+        return;
+    }
+    ShadedVertex p[4];
+    for (int i = 0; i < 4; ++i) p[i] = Project(*corners[i]);
+    const bool blend = a.color.a < 1.0f || b.color.a < 1.0f || c.color.a < 1.0f || d.color.a < 1.0f;
+    // Upright: each corner shares its x with one neighbour and its y with the other.
+    const auto upright = [&](int i) {
+        const ShadedVertex &q = p[i], &n = p[(i + 1) % 4], &m = p[(i + 3) % 4];
+        return (q.x == n.x && q.y == m.y) || (q.y == n.y && q.x == m.x);
+    };
+    int topLeft = 0;
+    for (int i = 1; i < 4; ++i)
+        if (p[i].x + p[i].y < p[topLeft].x + p[topLeft].y) topLeft = i;
+    const int from = upright(0) && upright(1) && upright(2) && upright(3) ? topLeft : 0;
+    const ShadedVertex &q0 = p[from], &q1 = p[(from + 1) % 4], &q2 = p[(from + 2) % 4], &q3 = p[(from + 3) % 4];
+    Keep(q0, q1, q2, depth, texture, blend);
+    Keep(q0, q2, q3, depth, texture, blend);
 }
 
 void ViewTriangles::Place(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c,
-                          const std::shared_ptr<const Texture2D>& texture, int splits) {
+                          const std::shared_ptr<const Texture2D>& texture, int splits, float sortDepth) {
+    // The depth a triangle is sorted by: its own middle's, or (NaN otherwise) its quad's.
     const ViewVertex corners[3] = {a, b, c};
     bool inside = true;
     for (int plane = 0; plane < kPlanes; ++plane) {
@@ -100,8 +137,8 @@ void ViewTriangles::Place(const ViewVertex& a, const ViewVertex& b, const ViewVe
         if (outside == 3) return;
         inside = inside && outside == 0;
     }
-    const float depth = (a.position.z + b.position.z + c.position.z) / 3.0f;
-    if (splits < kMaxSplits && Split(a, b, c, texture, splits)) return;
+    const float depth = std::isnan(sortDepth) ? (a.position.z + b.position.z + c.position.z) / 3.0f : sortDepth;
+    if (splits < kMaxSplits && Split(a, b, c, texture, splits, sortDepth)) return;
     const bool blend = a.color.a < 1.0f || b.color.a < 1.0f || c.color.a < 1.0f;
     if (inside) {
         Keep(Project(a), Project(b), Project(c), depth, texture, blend);
@@ -126,7 +163,7 @@ float ViewTriangles::Distance(const glm::vec3& p, int plane) const {
 // A triangle long beside its distance is sorted by a middle that says little about its ends,
 // and its texture bends on the screen: its long edges are halved and the pieces placed anew.
 bool ViewTriangles::Split(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c,
-                          const std::shared_ptr<const Texture2D>& texture, int splits) {
+                          const std::shared_ptr<const Texture2D>& texture, int splits, float depth) {
     const ViewVertex* v[3] = {&a, &b, &c};
     bool halve[3];
     int count = 0;
@@ -140,19 +177,19 @@ bool ViewTriangles::Split(const ViewVertex& a, const ViewVertex& b, const ViewVe
     const ViewVertex pq = Middle(p, q);
     const int next = splits + 1;
     if (count == 1) {
-        Place(p, pq, r, texture, next);
-        Place(pq, q, r, texture, next);
+        Place(p, pq, r, texture, next, depth);
+        Place(pq, q, r, texture, next, depth);
     } else if (count == 2) {
         const ViewVertex qr = Middle(q, r);
-        Place(pq, q, qr, texture, next);
-        Place(p, pq, qr, texture, next);
-        Place(p, qr, r, texture, next);
+        Place(pq, q, qr, texture, next, depth);
+        Place(p, pq, qr, texture, next, depth);
+        Place(p, qr, r, texture, next, depth);
     } else {
         const ViewVertex qr = Middle(q, r), rp = Middle(r, p);
-        Place(p, pq, rp, texture, next);
-        Place(pq, q, qr, texture, next);
-        Place(rp, qr, r, texture, next);
-        Place(pq, qr, rp, texture, next);
+        Place(p, pq, rp, texture, next, depth);
+        Place(pq, q, qr, texture, next, depth);
+        Place(rp, qr, r, texture, next, depth);
+        Place(pq, qr, rp, texture, next, depth);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -40,6 +41,14 @@ public:
     // one that is long beside its distance from the camera is split into smaller ones.
     void Add(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, bool mirrored,
              const std::shared_ptr<const Texture2D>& texture);
+    // A flat quad, its corners in order round it (a, b, c as a front-facing triangle winds): two
+    // triangles sorted together by the quad's middle, so they stay side by side. One that lands
+    // on the screen as an upright rectangle is cut along its diagonal from the top left, the way
+    // SDL's software renderer knows a rectangle, which it then copies instead of filling two
+    // triangles pixel by pixel; without perspective every box face seen square-on does.
+    void AddQuad(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, const ViewVertex& d, bool mirrored,
+                 const std::shared_ptr<const Texture2D>& texture);
+    static constexpr float kOwnDepth = std::numeric_limits<float>::quiet_NaN();
 
     // Appends the triangles, farthest first, as draw commands: one per run of triangles that
     // share a texture and a blending need.
@@ -59,12 +68,14 @@ private:
         bool blend;
     };
 
-    // Adds a front-facing triangle, split `splits` times so far.
+    bool FacesAway(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, bool mirrored) const;
+    // Adds a front-facing triangle, split `splits` times so far, sorted by `depth` (kOwnDepth:
+    // its own middle's).
     void Place(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, const std::shared_ptr<const Texture2D>& texture,
-               int splits);
+               int splits, float depth);
     // Halves the long edges and places the pieces; false when no edge is long.
     bool Split(const ViewVertex& a, const ViewVertex& b, const ViewVertex& c, const std::shared_ptr<const Texture2D>& texture,
-               int splits);
+               int splits, float depth);
     std::uint32_t GroupOf(const std::shared_ptr<const Texture2D>& texture, Color32 tint, bool blend);
     // Places a projected triangle in its group: an evenly lit textured one carries its colour
     // in the group's tint.

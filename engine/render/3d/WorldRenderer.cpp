@@ -87,18 +87,47 @@ private:
             return ViewVertex{m_positions[i], glm::vec4(base * light, c.a), uv.empty() ? glm::vec2(0.0f) : uv[i]};
         };
         const auto& t = mesh.GetTriangles(subMesh);
+        const auto lit = [&](int index, const glm::vec3& flat) { return corner(index, m_light.empty() ? flat : m_light[static_cast<std::size_t>(index)]); };
         for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-            if (!m_light.empty()) {
-                m_triangles.Add(corner(t[i], m_light[t[i]]), corner(t[i + 1], m_light[t[i + 1]]),
-                                corner(t[i + 2], m_light[t[i + 2]]), mirrored, texture);
+            // Without normals each face is lit flat, by its own direction.
+            glm::vec3 flat(0.0f);
+            if (m_light.empty()) {
+                const glm::vec3 &a = m_positions[t[i]], &b = m_positions[t[i + 1]], &d = m_positions[t[i + 2]];
+                flat = LightOn(Unit(glm::cross(b - a, d - a)) * (mirrored ? -1.0f : 1.0f), m_ambient, m_lights);
+            }
+            if (int q[4]; i + 5 < t.size() && QuadOf(t, i, q)) {
+                m_triangles.AddQuad(lit(q[0], flat), lit(q[1], flat), lit(q[2], flat), lit(q[3], flat), mirrored, texture);
+                i += 3;
                 continue;
             }
-            // Without normals each face is lit flat, by its own direction.
-            const glm::vec3 &a = m_positions[t[i]], &b = m_positions[t[i + 1]], &d = m_positions[t[i + 2]];
-            const glm::vec3 face = Unit(glm::cross(b - a, d - a)) * (mirrored ? -1.0f : 1.0f);
-            const glm::vec3 light = LightOn(face, m_ambient, m_lights);
-            m_triangles.Add(corner(t[i], light), corner(t[i + 1], light), corner(t[i + 2], light), mirrored, texture);
+            m_triangles.Add(lit(t[i], flat), lit(t[i + 1], flat), lit(t[i + 2], flat), mirrored, texture);
         }
+    }
+
+    // The two triangles from `i` on as one quad, its corners in order round it starting with
+    // the first triangle's own corner: when they share an edge and lie in one plane (each face
+    // of a box does).
+    bool QuadOf(const std::vector<int>& t, std::size_t i, int (&quad)[4]) const {
+        const int* first = &t[i];
+        const int* second = &t[i + 3];
+        const auto in = [](const int* tri, int v) { return tri[0] == v || tri[1] == v || tri[2] == v; };
+        int own = -1, other = -1, shared = 0;
+        for (int k = 0; k < 3; ++k) {
+            if (in(second, first[k])) ++shared;
+            else own = k;
+            if (!in(first, second[k])) other = second[k];
+        }
+        if (shared != 2 || own < 0 || other < 0) return false;
+        quad[0] = first[own];
+        quad[1] = first[(own + 1) % 3];
+        quad[2] = other;
+        quad[3] = first[(own + 2) % 3];
+        // Flat: the fourth corner lies in the first triangle's plane.
+        const glm::vec3 &a = m_positions[static_cast<std::size_t>(quad[0])], &b = m_positions[static_cast<std::size_t>(quad[1])],
+                        &c = m_positions[static_cast<std::size_t>(quad[3])], &d = m_positions[static_cast<std::size_t>(quad[2])];
+        const glm::vec3 normal = glm::cross(b - a, c - a);
+        const float size = glm::length(normal);
+        return size > 0.0f && std::abs(glm::dot(normal / size, d - a)) <= 1e-4f * (1.0f + glm::length(d - a));
     }
 
     ViewTriangles& m_triangles;

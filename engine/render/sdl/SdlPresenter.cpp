@@ -23,6 +23,61 @@ Uint8 ToByte(float c) { return static_cast<Uint8>(std::lround(std::clamp(c, 0.0f
 
 SDL_Color ToSdl(const Color& c) { return {ToByte(c.r), ToByte(c.g), ToByte(c.b), ToByte(c.a)}; }
 
+bool SameCorner(const SDL_Vertex& a, const SDL_Vertex& b) { return std::memcmp(&a, &b, sizeof(SDL_Vertex)) == 0; }
+
+// Whether triangles p and q (three corners each), sharing two corners, make an upright
+// rectangle cut along its diagonal with one colour throughout.
+bool RectanglePair(const SDL_Vertex* p, const SDL_Vertex* q) {
+    const SDL_Vertex* corners[4] = {&p[0], &p[1], &p[2], nullptr};
+    for (int k = 0; k < 3; ++k)
+        if (!SameCorner(q[k], p[0]) && !SameCorner(q[k], p[1]) && !SameCorner(q[k], p[2])) corners[3] = &q[k];
+    if (!corners[3]) return false;
+    float xs[2] = {corners[0]->position.x, corners[0]->position.x}, ys[2] = {corners[0]->position.y, corners[0]->position.y};
+    for (const SDL_Vertex* c : corners) {
+        xs[0] = std::min(xs[0], c->position.x), xs[1] = std::max(xs[1], c->position.x);
+        ys[0] = std::min(ys[0], c->position.y), ys[1] = std::max(ys[1], c->position.y);
+        if (std::memcmp(&c->color, &corners[0]->color, sizeof(SDL_Color)) != 0) return false;
+    }
+    int seen = 0;
+    for (const SDL_Vertex* c : corners) {
+        const bool left = c->position.x == xs[0], top = c->position.y == ys[0];
+        if ((!left && c->position.x != xs[1]) || (!top && c->position.y != ys[1])) return false;
+        seen |= 1 << ((left ? 0 : 1) + (top ? 0 : 2));
+    }
+    if (seen != 15) return false;
+    // The shared corners are opposite: the edge they share is the diagonal.
+    const SDL_Vertex* shared[2] = {};
+    int n = 0;
+    for (int k = 0; k < 3; ++k)
+        if (SameCorner(q[k], p[0]) || SameCorner(q[k], p[1]) || SameCorner(q[k], p[2])) shared[n++] = &q[k];
+    return n == 2 && shared[0]->position.x != shared[1]->position.x && shared[0]->position.y != shared[1]->position.y;
+}
+
+int SharedCorners(const SDL_Vertex* p, const SDL_Vertex* q) {
+    int n = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k) n += SameCorner(p[i], q[k]) ? 1 : 0;
+    return n;
+}
+
+// Where a run of triangles must be cut so that SDL pairs none wrongly: SDL looks at each
+// triangle with the one before it, and after it has copied a pair starts again afresh.
+std::vector<std::size_t> MisreadPairs(const std::vector<SDL_Vertex>& v) {
+    std::vector<std::size_t> cuts;
+    std::size_t previous = SIZE_MAX;
+    for (std::size_t at = 0; at + 2 < v.size(); at += 3) {
+        if (previous == SIZE_MAX || SharedCorners(&v[previous], &v[at]) != 2) {
+            previous = at;
+        } else if (RectanglePair(&v[previous], &v[at])) {
+            previous = SIZE_MAX;
+        } else {
+            cuts.push_back(at);
+            previous = at;
+        }
+    }
+    return cuts;
+}
+
 void Tint(SDL_Texture* texture, const Color& tint) {
     const SDL_Color c = ToSdl(tint);
     SDL_SetTextureColorMod(texture, c.r, c.g, c.b);
@@ -270,7 +325,15 @@ void SdlPresenter::DrawGeometry(const GeometryDraw& geometry, const Clip& clip) 
         for (SDL_Vertex& v : m_geometry)
             v.color = {times(v.color.r, t.r), times(v.color.g, t.g), times(v.color.b, t.b), times(v.color.a, t.a)};
     }
-    SDL_RenderGeometry(m_renderer, texture, m_geometry.data(), static_cast<int>(whole), nullptr, 0);
+    // SDL's software renderer copies two triangles in a row that make an upright rectangle as
+    // one rectangle, but it takes any two that share an edge and have a square corner for one,
+    // and then loses the first. Such a pair is drawn in two calls, which SDL reads apart.
+    std::size_t from = 0;
+    for (const std::size_t at : MisreadPairs(m_geometry)) {
+        SDL_RenderGeometry(m_renderer, texture, m_geometry.data() + from, static_cast<int>(at - from), nullptr, 0);
+        from = at;
+    }
+    SDL_RenderGeometry(m_renderer, texture, m_geometry.data() + from, static_cast<int>(whole - from), nullptr, 0);
 }
 
 void SdlPresenter::DrawText(const TextRun& run, const PixelRect& box, const Color& tint, const Clip& clip) {

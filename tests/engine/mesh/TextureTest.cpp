@@ -122,6 +122,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, PackTextures,
                                          PackCase{"NullTexturesTakeNoRoom", {{64, 64}, {0, 0}, {64, 64}}, 0, 1920, 128, 64}),
                          [](const auto& test) { return std::string(test.param.name); });
 
+TEST(PackTexturesSharing, ATextureGivenMoreThanOnceIsPackedOnceAndSharesItsRectangle) {
+    Texture2D atlas(1920, 1920);
+    const auto brick = Filled(64, 64, Shade(0)), stone = Filled(64, 64, Shade(1));
+    const std::vector<std::shared_ptr<Texture2D>> textures{brick, stone, brick, brick, stone};
+    const auto rects = atlas.PackTextures(textures, 0, 1920);
+    ASSERT_EQ(rects.size(), textures.size());
+    EXPECT_EQ(atlas.width() * atlas.height(), 128 * 64) << "two textures' room, no more";
+    EXPECT_EQ(rects[2], rects[0]);
+    EXPECT_EQ(rects[3], rects[0]);
+    EXPECT_EQ(rects[4], rects[1]);
+    EXPECT_NE(rects[0], rects[1]);
+}
+
 TEST(PackTexturesShrinking, KeepsTheProportionsOfTexturesScaledDown) {
     Texture2D atlas(1, 1);
     const std::vector<std::shared_ptr<Texture2D>> textures{Filled(1500, 1500, {}), Filled(1500, 750, {})};

@@ -142,6 +142,38 @@ TEST_F(WorldView, TheTextureIsMultipliedByTheColourTheRightWayUp) {
     EXPECT_TRUE(PixelIs(image, 100, 180, 0, 0, 0, 1)) << "a changed pixel shows in the next frame";
 }
 
+// Two triangles in a row that share an edge and have a square corner, but make no rectangle:
+// SDL's software renderer would take them for one and lose the first. Both must show.
+TEST_F(WorldView, TrianglesThatShareAnEdgeWithoutMakingARectangleBothDraw) {
+    GeometryDraw g;
+    const auto at = [](float x, float y) { ShadedVertex v; v.x = x, v.y = y, v.r = 200, v.g = 10, v.b = 10; return v; };
+    g.vertices = {at(160, 120), at(280, 120), at(280, 240),   // below the edge from (160, 120) to (280, 120)
+                  at(160, 0), at(280, 120), at(160, 120)};    // above it, with a square corner at (160, 120)
+    presenter->BeginFrame(Color::Black());
+    presenter->DrawGeometry(g, std::nullopt);
+    presenter->EndFrame();
+    const PixelImage image = presenter->ReadPixels();
+    EXPECT_TRUE(PixelIs(image, 260, 200, 200, 10, 10, 1)) << "the first triangle";
+    EXPECT_TRUE(PixelIs(image, 180, 60, 200, 10, 10, 1)) << "the second";
+}
+
+// Without perspective a box face seen square-on lands as an upright rectangle: it is handed
+// on as two triangles cut along the diagonal from the top left, which SDL copies whole.
+TEST_F(WorldView, AnUprightQuadIsCutFromItsTopLeftCorner) {
+    MakeCamera(true)->transform().SetPosition({0, 0, -50});  // far enough that nothing is halved
+    RenderSettings::SetAmbientLight({1, 1, 1, 1});
+    MakeShape("Builtin/Quad", {0, 1, 0, 1});
+    const PixelImage image = Draw();
+    EXPECT_TRUE(PixelIs(image, 160, 120, 0, 255, 0, 0));
+    const auto* g = std::get_if<GeometryDraw>(&renderer->lastFrame().commands.back().shape);
+    ASSERT_NE(g, nullptr);
+    ASSERT_EQ(g->vertices.size(), 6u);
+    const ShadedVertex& topLeft = g->vertices[0];
+    for (const ShadedVertex& v : g->vertices) EXPECT_GE(v.x + v.y, topLeft.x + topLeft.y);
+    EXPECT_EQ(g->vertices[3], topLeft) << "both halves start at the top left corner";
+    EXPECT_EQ(g->vertices[2], g->vertices[4]) << "and share the opposite one";
+}
+
 TEST_F(WorldView, AFloorReachingBehindTheCameraIsCutAtTheNearPlane) {
     Camera* camera = MakeCamera();
     camera->transform().SetPosition({0, 1, 0});

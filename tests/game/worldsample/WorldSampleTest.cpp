@@ -108,13 +108,9 @@ TEST(WorldStick, HeadingFollowsTheDragUpTheScreenAsNorth) {
 
 TEST(WorldFollowCamera, TheShorterSideShowsTheSpanAtEveryShape) {
     for (const float aspect : {21.0f / 9.0f, 16.0f / 9.0f, 1.0f, 9.0f / 16.0f, 9.0f / 21.0f}) {
-        const auto fit = WorldFollowCamera::Fitted(13.0f, 15.0f, 60.0f, aspect);
-        EXPECT_LE(fit.fieldOfView, 60.0f + 1e-4f) << aspect;
-        EXPECT_GE(fit.distance, 15.0f) << "never nearer than asked: " << aspect;
-        const float height = 2.0f * fit.distance * std::tan(glm::radians(fit.fieldOfView) * 0.5f);
-        EXPECT_NEAR(std::min(height, height * aspect), 13.0f, 1e-3f) << aspect;
+        const float height = 2.0f * WorldFollowCamera::HalfHeight(13.0f, aspect);
+        EXPECT_NEAR(std::min(height, height * aspect), 13.0f, 1e-4f) << aspect;
     }
-    EXPECT_FLOAT_EQ(WorldFollowCamera::Fitted(13.0f, 15.0f, 60.0f, 16.0f / 9.0f).distance, 15.0f) << "landscape: as asked";
 }
 
 TEST(WorldFollowCamera, TheFollowedPointTrailsByAtMostTheLagAndSettles) {
