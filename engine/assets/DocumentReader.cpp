@@ -1,6 +1,8 @@
 #include "engine/assets/DocumentReader.h"
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -14,13 +16,23 @@ namespace engine {
 
 namespace {
 
-// Hand-written documents nest a few levels; far deeper is a broken or hostile file, and
-// reading it recursively would run out of stack.
+// Hand-written documents nest a few levels; far deeper is a broken or hostile file. The reader
+// keeps its own list of what is left to read, but the objects built from a document are walked
+// by their depth, so the depth stays bounded.
 constexpr int kMaxDepth = 256;
 
 bool Is(pugi::xml_node node, std::string_view name) { return node.type() == pugi::node_element && name == node.name(); }
 
 std::string Element(pugi::xml_node node) { return "<" + std::string(node.name()) + ">"; }
+
+// Puts the <Object> children of `parent` on `pending` so that they come off it in their order,
+// each with `tag`.
+template <class Tag>
+void PushObjects(std::vector<std::pair<pugi::xml_node, Tag>>& pending, pugi::xml_node parent, Tag tag) {
+    const std::size_t first = pending.size();
+    for (pugi::xml_node n : parent.children("Object")) pending.emplace_back(n, tag);
+    std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(first), pending.end());
+}
 
 bool HasMethodAnywhere(std::string_view method) {
     for (const ComponentKind* kind : TypeRegistry::Instance().Kinds())
@@ -46,11 +58,11 @@ DocumentReader::DocumentReader(std::string_view text, XmlDocument::Source source
         if (!Is(n, "Object")) m_xml.Fail(n, "unknown element " + Element(n) + " in " + Element(root));
     }
     // Ids first: a reference may name an object further down the document.
-    CollectIds(root, 0);
+    CollectIds(root);
     for (pugi::xml_node n : root.children("Object")) {
         if (form == Form::Template && m_doc.m_topCount == 1)
             m_xml.Fail(n, "a template holds exactly one top <Object>; this is a second one");
-        ReadObject(n, -1);
+        ReadObject(n);
         ++m_doc.m_topCount;
     }
     if (m_doc.m_topCount == 0 && form == Form::Template)
@@ -58,9 +70,12 @@ DocumentReader::DocumentReader(std::string_view text, XmlDocument::Source source
 }
 
 // Numbers the objects in hierarchy order, the order ReadObject adds them in.
-void DocumentReader::CollectIds(pugi::xml_node parent, int depth) {
-    if (depth > kMaxDepth) m_xml.Fail(parent, "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
-    for (pugi::xml_node n : parent.children("Object")) {
+void DocumentReader::CollectIds(pugi::xml_node root) {
+    std::vector<std::pair<pugi::xml_node, int>> pending;  // an object and how deep it lies (1: top)
+    PushObjects(pending, root, 1);
+    while (!pending.empty()) {
+        const auto [n, depth] = pending.back();
+        pending.pop_back();
         const std::uint32_t index = m_idCounter++;
         if (pugi::xml_attribute id = n.attribute("id")) {
             const std::string_view name = id.value();
@@ -69,27 +84,33 @@ void DocumentReader::CollectIds(pugi::xml_node parent, int depth) {
             if (!m_ids.emplace(name, index).second)
                 m_xml.Fail(m_xml.LineOf(id, n), "duplicate id \"" + std::string(name) + "\"");
         }
-        CollectIds(n, depth + 1);
+        if (depth > kMaxDepth) m_xml.Fail(n, "objects nested deeper than " + std::to_string(kMaxDepth) + " levels");
+        PushObjects(pending, n, depth + 1);
     }
 }
 
-void DocumentReader::ReadObject(pugi::xml_node node, int parent) {
-    m_xml.RejectText(node);
-    const auto index = static_cast<int>(m_doc.m_objects.size());
-    Document::ObjectEntry entry;
-    entry.parent = parent;
-    ReadObjectAttributes(node, entry);
-    entry.firstComponent = static_cast<std::uint32_t>(m_doc.m_components.size());
-    m_doc.m_objects.push_back(std::move(entry));
-
-    // An object's components lie together in the document's list; its children come after them.
-    for (pugi::xml_node n : node.children()) {
-        if (n.type() == pugi::node_element && !Is(n, "Object")) ReadComponent(n);
+// A top object and everything under it, parents before children: an object's components lie
+// together in the document's list, and its children come after them.
+void DocumentReader::ReadObject(pugi::xml_node top) {
+    std::vector<std::pair<pugi::xml_node, int>> pending{{top, -1}};  // an object and its parent's index
+    while (!pending.empty()) {
+        const auto [node, parent] = pending.back();
+        pending.pop_back();
+        m_xml.RejectText(node);
+        const auto index = static_cast<int>(m_doc.m_objects.size());
+        Document::ObjectEntry entry;
+        entry.parent = parent;
+        ReadObjectAttributes(node, entry);
+        entry.firstComponent = static_cast<std::uint32_t>(m_doc.m_components.size());
+        m_doc.m_objects.push_back(std::move(entry));
+        for (pugi::xml_node n : node.children()) {
+            if (n.type() == pugi::node_element && !Is(n, "Object")) ReadComponent(n);
+        }
+        m_doc.m_objects[static_cast<std::size_t>(index)].componentCount =
+            static_cast<std::uint32_t>(m_doc.m_components.size()) -
+            m_doc.m_objects[static_cast<std::size_t>(index)].firstComponent;
+        PushObjects(pending, node, index);
     }
-    m_doc.m_objects[static_cast<std::size_t>(index)].componentCount =
-        static_cast<std::uint32_t>(m_doc.m_components.size()) -
-        m_doc.m_objects[static_cast<std::size_t>(index)].firstComponent;
-    for (pugi::xml_node n : node.children("Object")) ReadObject(n, index);
 }
 
 void DocumentReader::ReadObjectAttributes(pugi::xml_node node, Document::ObjectEntry& entry) {

@@ -23,8 +23,8 @@ public:
 private:
     DocumentReader(std::string_view text, XmlDocument::Source source, Form form);
 
-    void CollectIds(pugi::xml_node parent, int depth);
-    void ReadObject(pugi::xml_node node, int parent);
+    void CollectIds(pugi::xml_node root);
+    void ReadObject(pugi::xml_node top);
     void ReadObjectAttributes(pugi::xml_node node, Document::ObjectEntry& entry);
     void ReadComponent(pugi::xml_node node);
     void ReadFieldAttribute(pugi::xml_attribute attr, pugi::xml_node node, const ComponentKind& kind,

@@ -22,6 +22,14 @@ std::string InObject(std::string_view body) {
     return "<Template>\n<Object name=\"A\" id=\"a\">\n<DocPartner/>\n" + std::string(body) + "\n</Object>\n</Template>";
 }
 
+// Objects `depth` levels deep, one tag a line, the first on line 2.
+std::string Nested(int depth) {
+    std::string text = "<Template>\n";
+    for (int i = 0; i < depth; ++i) text += "<Object>\n";
+    for (int i = 0; i < depth; ++i) text += "</Object>\n";
+    return text + "</Template>";
+}
+
 const std::vector<BadDocument> kBadDocuments = {
     {"<Template>\n<Object>\n</Template>", 3,
      "not well-formed XML: the end tag </Template> does not close the open element <Object>"},
@@ -83,6 +91,8 @@ const std::vector<BadDocument> kBadDocuments = {
     {InObject("<Object rotation=\"0 0 0 0\"/>"), 4, "a quaternion of length 0 is no rotation"},
     {InObject("<Object euler=\"0 0 90\" rotation=\"0 0 0 1\"/>"), 4, "rotation and euler both given"},
     {InObject("<DocPartner enabled=\"no\"/>"), 4, "enabled: \"no\" is not true or false"},
+    {Nested(257), 258, "objects nested deeper than 256 levels"},
+    {Nested(15000), 258, "objects nested deeper than 256 levels"},
     // Windows line ends count as one line each.
     {"<Template>\r\n<Object>\r\n<Imag/>\r\n</Object>\r\n</Template>", 3, "unknown component kind \"Imag\""},
 };
