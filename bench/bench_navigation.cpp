@@ -11,6 +11,7 @@
 #include "RatioReporter.h"
 #include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
+#include "engine/navigation/NavMesh.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshBuild.h"
 #include "engine/navigation/NavMeshSurface.h"
@@ -63,11 +64,21 @@ void BM_BakeMazeNavMesh(benchmark::State& state) {
             else
                 Box(&root->transform(), {x, 0.5f, z}, {1, 1, 1});
         }
+    // Set up before it wakes: a surface that woke with its defaults would bake for an agent
+    // too wide for the roads.
+    root->SetActive(false);
     auto* surface = root->AddComponent<engine::NavMeshSurface>();
     surface->agentRadius = 0.25f;
     surface->agentHeight = 1.0f;
     surface->buildOnAwake = false;
-    for (auto _ : state) benchmark::DoNotOptimize(surface->BuildNavMesh());
+    root->SetActive(true);
+    for (auto _ : state)
+        if (!surface->BuildNavMesh()) state.SkipWithError("the maze baked to nothing an agent can walk");
+    // The bake must carry an agent from one end of the maze to the other.
+    engine::NavMeshHit from, to;
+    if (!engine::NavMesh::SamplePosition({1, 0, 1}, from, 0.5f, engine::NavMesh::AllAreas) ||
+        !engine::NavMesh::SamplePosition({99, 0, 99}, to, 0.5f, engine::NavMesh::AllAreas))
+        state.SkipWithError("the maze's first and last crossings are not on the mesh");
     state.counters["cells"] = cells;
 }
 BENCHMARK(BM_BakeMazeNavMesh)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -6,9 +6,13 @@
 #include <Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace engine {
 namespace {
@@ -24,6 +28,8 @@ using PolyMesh = std::unique_ptr<rcPolyMesh, RecastFree<rcPolyMesh, rcFreePolyMe
 using Detail = std::unique_ptr<rcPolyMeshDetail, RecastFree<rcPolyMeshDetail, rcFreePolyMeshDetail>>;
 
 constexpr unsigned short kWalkFlag = 1;
+// Threads beside the caller's that bake tiles; more gain little on a maze's few dozen tiles.
+constexpr std::size_t kMaxBakeHelpers = 3;
 
 struct Tile {
     unsigned char* data = nullptr;
@@ -241,25 +247,57 @@ NavMeshPtr BakeNavMesh(const std::vector<glm::vec3>& vertices, const std::vector
             }
     }
 
-    rcContext ctx(false);
-    int tilesMade = 0;
+    // Tiles are baked apart, each from its own triangles, so they are baked on several threads
+    // at once; they join the mesh afterwards in tile order, as a bake on one thread adds them.
+    struct Baked {
+        int tx = 0, ty = 0;
+        Tile tile;
+        bool ok = true;
+    };
+    std::vector<Baked> baked;
     for (int ty = 0; ty < tilesY; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx) {
-            const auto& tris = buckets[static_cast<std::size_t>(ty * tilesX + tx)];
-            if (tris.empty()) continue;
-            Tile tile;
-            if (!BuildTile(ctx, cfg, verts, nverts, tris, s, tx, ty, tile)) {
-                error = "Recast could not bake tile (" + std::to_string(tx) + ", " + std::to_string(ty) + ")";
-                return nullptr;
-            }
-            if (!tile.data) continue;
-            if (dtStatusFailed(mesh->addTile(tile.data, tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
-                dtFree(tile.data);
-                error = "Detour refused tile (" + std::to_string(tx) + ", " + std::to_string(ty) + ")";
-                return nullptr;
-            }
-            ++tilesMade;
+        for (int tx = 0; tx < tilesX; ++tx)
+            if (!buckets[static_cast<std::size_t>(ty * tilesX + tx)].empty()) baked.push_back({tx, ty, {}, true});
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        rcContext ctx(false);
+        for (std::size_t i; (i = next.fetch_add(1)) < baked.size();) {
+            Baked& b = baked[i];
+            b.ok = BuildTile(ctx, cfg, verts, nverts, buckets[static_cast<std::size_t>(b.ty * tilesX + b.tx)], s, b.tx, b.ty,
+                             b.tile);
         }
+    };
+    const unsigned cores = std::thread::hardware_concurrency();
+    const std::size_t helpers = std::min<std::size_t>({cores > 1 ? cores - 1 : 0, kMaxBakeHelpers, baked.size() / 2});
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < helpers; ++i) {
+        try {
+            threads.emplace_back(work);
+        } catch (const std::system_error&) {
+            break;  // no threads here (a page without them): this thread bakes the rest
+        }
+    }
+    work();
+    for (std::thread& t : threads) t.join();
+
+    int tilesMade = 0;
+    for (Baked& b : baked) {
+        if (!b.ok) {
+            error = "Recast could not bake tile (" + std::to_string(b.tx) + ", " + std::to_string(b.ty) + ")";
+            break;
+        }
+        if (!b.tile.data) continue;
+        if (dtStatusFailed(mesh->addTile(b.tile.data, b.tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            error = "Detour refused tile (" + std::to_string(b.tx) + ", " + std::to_string(b.ty) + ")";
+            break;
+        }
+        b.tile.data = nullptr;  // the mesh owns it now
+        ++tilesMade;
+    }
+    if (!error.empty()) {
+        for (Baked& b : baked) dtFree(b.tile.data);
+        return nullptr;
+    }
     if (tilesMade == 0) {
         error = "nothing in the geometry is walkable for this agent";
         return nullptr;
