@@ -1,8 +1,8 @@
 // Drawing cost of a full 1920×1080 screen in SDL's software renderer (headless): a background,
 // 50 images and 20 text labels. Presenting a frame should stay under 8 ms; describing one (what
 // an idle window pays each frame to learn that nothing changed) should be a small part of that.
-// Decoding an 8192 x 8192 PNG for a 1280 x 720 picture: the time, and the most memory the
-// process held above what it held before (peak_MB).
+// Decoding an 8192 x 8192 PNG or JPEG for a 1280 x 720 picture: the time, and the most memory
+// the process held above what it held before (peak_MB).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -209,7 +209,8 @@ long StatusKb(const std::string& field) {
     return 0;
 }
 
-void BM_DecodePng8192At1280x720(benchmark::State& state) {
+// An 8192 x 8192 picture of soft steps, encoded as `type`, decoded for a 1280 x 720 picture.
+void DecodeLargeAt1280x720(benchmark::State& state, engine::Texture::FileType type) {
     constexpr int kSide = 8192;
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, kSide, kSide, 32, SDL_PIXELFORMAT_RGBA8888);
     for (int y = 0; y < kSide; ++y) {
@@ -218,11 +219,15 @@ void BM_DecodePng8192At1280x720(benchmark::State& state) {
     }
     std::vector<unsigned char> bytes(64 << 20);
     SDL_RWops* out = SDL_RWFromMem(bytes.data(), static_cast<int>(bytes.size()));
-    IMG_SavePNG_RW(surface, out, 0);
+    if (type == engine::Texture::FileType::Png) {
+        IMG_SavePNG_RW(surface, out, 0);
+    } else {
+        IMG_SaveJPG_RW(surface, out, 0, 90);
+    }
     bytes.resize(static_cast<std::size_t>(SDL_RWtell(out)));
     SDL_RWclose(out);
     SDL_FreeSurface(surface);
-    const engine::Texture texture("big.png", std::move(bytes), engine::Texture::FileType::Png, kSide, kSide);
+    const engine::Texture texture("big.img", std::move(bytes), type, kSide, kSide);
     long peak = 0;
     for (auto _ : state) {
         const long before = StatusKb("VmRSS");
@@ -232,7 +237,11 @@ void BM_DecodePng8192At1280x720(benchmark::State& state) {
     }
     state.counters["peak_MB"] = static_cast<double>(peak) / 1024.0;
 }
+
+void BM_DecodePng8192At1280x720(benchmark::State& state) { DecodeLargeAt1280x720(state, engine::Texture::FileType::Png); }
 BENCHMARK(BM_DecodePng8192At1280x720)->Unit(benchmark::kMillisecond)->Iterations(3);
+void BM_DecodeJpeg8192At1280x720(benchmark::State& state) { DecodeLargeAt1280x720(state, engine::Texture::FileType::Jpg); }
+BENCHMARK(BM_DecodeJpeg8192At1280x720)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -20,8 +20,12 @@ vesk_pkg(SDL2_MIXER SDL2_mixer)
 vesk_pkg(FONTCONFIG fontconfig)
 vesk_pkg(STB stb)
 vesk_pkg(BULLET bullet)
-# libpng, read a row at a time to decode a large picture straight at the size it is drawn
-# (engine/image/PngRows.cpp); a build without it decodes pictures whole through SDL_image.
+# libpng, read a row at a time, and libjpeg, decoding at a fraction of the size, so that a large
+# picture is decoded straight at the size it is drawn (engine/image/PngRows.cpp, JpegScaled.cpp);
+# a build without them decodes pictures whole through SDL_image.
 if(NOT TARGET PkgConfig::PNG)
   pkg_check_modules(PNG IMPORTED_TARGET libpng)
+endif()
+if(NOT TARGET PkgConfig::JPEG)
+  pkg_check_modules(JPEG IMPORTED_TARGET libjpeg)
 endif()

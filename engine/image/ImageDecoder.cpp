@@ -17,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include "engine/assets/Texture.h"
+#include "engine/image/JpegScaled.h"
 #include "engine/image/PngRows.h"
 #include "engine/sdl/SdlError.h"
 
@@ -262,7 +263,10 @@ SharedSurface ImageDecoder::Decode(const Texture& texture, int width, int height
             (width < texture.width() || height < texture.height()) && PngRows::Available())
             if (SharedSurface down = PngRows::DecodeDown(data, width, height, NameOf(texture))) return down;
     }
-    SharedSurface pixels = ToArgb(texture, LoadBytes(texture, data.data(), data.size()));
+    const bool smaller = sized && width <= texture.width() && height <= texture.height();
+    SharedSurface pixels = texture.fileType() == Texture::FileType::Jpg && smaller && JpegScaled::Available()
+                               ? JpegScaled::Decode(data, width, height, NameOf(texture))
+                               : ToArgb(texture, LoadBytes(texture, data.data(), data.size()));
     if (!sized || (pixels->w == width && pixels->h == height)) return pixels;
     return Resample(texture, pixels, width, height);
 }

@@ -54,6 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"PngOwnSize", [] { return render_test::SolidBitmap(Texture::FileType::Png, 6, 4, 10, 200, 30); }, 0, 0, 6, 4, 0xFF0AC81E},
         DecodeCase{"PngResized", [] { return render_test::SolidBitmap(Texture::FileType::Png, 6, 4, 10, 200, 30); }, 30, 9, 30, 9, 0xFF0AC81E},
         DecodeCase{"JpegOwnSize", [] { return render_test::SolidBitmap(Texture::FileType::Jpg, 16, 16, 200, 40, 40); }, 0, 0, 16, 16, 0xFFC82828},
+        DecodeCase{"JpegAnEighth", [] { return render_test::SolidBitmap(Texture::FileType::Jpg, 64, 48, 200, 40, 40); }, 8, 6, 8, 6, 0xFFC82828},
+        DecodeCase{"JpegBetweenFractions", [] { return render_test::SolidBitmap(Texture::FileType::Jpg, 64, 48, 200, 40, 40); }, 10, 7, 10, 7, 0xFFC82828},
         DecodeCase{"SvgOwnSize", [] { return render_test::SolidSvg(12, 8, "#336699"); }, 0, 0, 12, 8, 0xFF336699},
         DecodeCase{"SvgStretched", [] { return render_test::SolidSvg(12, 8, "#336699"); }, 100, 20, 100, 20, 0xFF336699}),
     [](const auto& param) { return std::string(param.param.name); });
@@ -124,11 +126,12 @@ TEST(ImageDecoder, BadBytesAreAnErrorNamingTheFileAndWhatIsWrong) {
          "its IDAT chunk at byte 33 is damaged (its checksum does not match)"},
         {"an SVG cut off", Texture::FileType::Svg, text("<svg xmlns='http://www.w3.org/2000/svg' width='4'"), nullptr},
         {"an empty JPEG", Texture::FileType::Jpg, {}, "the file is empty"},
+        {"a JPEG of noise after its start", Texture::FileType::Jpg, text(std::string_view("\xFF\xD8\xFF\xDB\x00\x03\x99\x12\x34", 9)), nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Texture texture("Sprites/bad.img", c.bytes, c.type, 4, 4);
-        for (int size : {0, 8}) {
+        for (int size : {0, 2, 8}) {  // its own size, smaller, larger
             try {
                 engine::ImageDecoder::Decode(texture, size, size);
                 ADD_FAILURE() << "no error";
