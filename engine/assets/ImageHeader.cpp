@@ -61,6 +61,8 @@ std::optional<double> SvgLength(const char* text) {
 }
 
 struct ViewBox {
+    double x = 0;
+    double y = 0;
     double width = 0;
     double height = 0;
 };
@@ -77,7 +79,7 @@ std::optional<ViewBox> SvgViewBox(const char* text) {
         at = end;
     }
     if (v[2] <= 0 || v[3] <= 0) return std::nullopt;
-    return ViewBox{v[2], v[3]};
+    return ViewBox{v[0], v[1], v[2], v[3]};
 }
 
 std::int64_t RoundSvgPixels(double value) {
@@ -102,7 +104,7 @@ ImageHeader ImageHeader::ReadPng(const std::vector<unsigned char>& bytes) {
     const std::int64_t width = BigEndian32(bytes, 16);
     const std::int64_t height = BigEndian32(bytes, 20);
     RequireDrawable(width, height, "PNG");
-    return {static_cast<int>(width), static_cast<int>(height)};
+    return {static_cast<int>(width), static_cast<int>(height), std::nullopt};
 }
 
 ImageHeader ImageHeader::ReadJpeg(const std::vector<unsigned char>& bytes) {
@@ -126,7 +128,7 @@ ImageHeader ImageHeader::ReadJpeg(const std::vector<unsigned char>& bytes) {
             const int height = BigEndian16(bytes, at + 3);
             const int width = BigEndian16(bytes, at + 5);
             RequireDrawable(width, height, "JPEG");
-            return {width, height};
+            return {width, height, std::nullopt};
         }
         at += static_cast<std::size_t>(length);
     }
@@ -164,7 +166,18 @@ ImageHeader ImageHeader::ReadSvg(const std::vector<unsigned char>& bytes) {
     const std::int64_t pixelWidth = RoundSvgPixels(*width);
     const std::int64_t pixelHeight = RoundSvgPixels(*height);
     RequireDrawable(pixelWidth, pixelHeight, "SVG");
-    return {static_cast<int>(pixelWidth), static_cast<int>(pixelHeight)};
+    ImageHeader header{static_cast<int>(pixelWidth), static_cast<int>(pixelHeight), std::nullopt};
+
+    const pugi::xml_node view = root.find_child_by_attribute("view", "id", "subject");
+    if (!view) return header;
+    const auto area = SvgViewBox(view.attribute("viewBox").as_string(nullptr));
+    if (!area) throw std::runtime_error("SVG image's <view id=\"subject\"> has no usable viewBox");
+    // The drawing's coordinates map onto the pixels through the root's viewBox, if it has one.
+    const ViewBox frame = viewBox.value_or(ViewBox{0, 0, *width, *height});
+    const double sx = static_cast<double>(pixelWidth) / frame.width, sy = static_cast<double>(pixelHeight) / frame.height;
+    header.subject = Region{static_cast<float>((area->x - frame.x) * sx), static_cast<float>((area->y - frame.y) * sy),
+                            static_cast<float>(area->width * sx), static_cast<float>(area->height * sy)};
+    return header;
 }
 
 }  // namespace engine

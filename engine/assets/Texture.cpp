@@ -26,7 +26,9 @@ std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, st
     } else {
         throw std::runtime_error("\"" + ending + "\" is not an image file ending");
     }
-    return std::make_shared<Texture>(file, std::move(bytes), type, header.width, header.height);
+    auto texture = std::make_shared<Texture>(file, std::move(bytes), type, header.width, header.height);
+    texture->SetSubject(header.subject);
+    return texture;
 }
 
 const AssetKind& Texture::Kind() {

@@ -1,10 +1,12 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "engine/assets/Asset.h"
 #include "engine/assets/AssetKind.h"
+#include "engine/assets/ImageHeader.h"
 
 namespace engine {
 
@@ -27,6 +29,9 @@ public:
     FileType fileType() const { return m_type; }
     int width() const { return m_width; }
     int height() const { return m_height; }
+    // Where the picture's subject lies, in its pixels, if its file says (see ImageHeader).
+    const std::optional<ImageHeader::Region>& subject() const { return m_subject; }
+    void SetSubject(std::optional<ImageHeader::Region> subject) { m_subject = subject; }
 
 private:
     std::filesystem::path m_file;
@@ -34,6 +39,7 @@ private:
     FileType m_type;
     int m_width;
     int m_height;
+    std::optional<ImageHeader::Region> m_subject;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/Image.h"
@@ -162,18 +163,27 @@ LayoutCheck::Press LayoutCheck::PressPoint(const GameObject& go) {
     return {shown.center(), {}};
 }
 
-std::string LayoutCheck::OffScreenFault(const GameObject& go) {
+std::string LayoutCheck::OffScreenFault(const GameObject& go, float margin) {
     const std::optional<Rect> drawn = DrawnRectOf(go);
     if (!drawn) return "it has no rectangle";
-    const Rect shown = Clipped(*drawn, UIDrawList::MaskClipOf(go));
+    Rect shown = Clipped(*drawn, UIDrawList::MaskClipOf(go));
     if (shown.empty()) return "nothing of it shows: its masks clip it away";
+    std::string within;
+    if (margin > 0.0f) {
+        // The margin goes round the object: it must fit inside as it did without one.
+        const auto* rt = go.GetComponent<RectTransform>();
+        const Canvas* canvas = rt ? rt->rootCanvas() : nullptr;
+        const float px = margin * (canvas ? canvas->scaleFactor() : 1.0f);
+        shown = {shown.x - px, shown.y - px, shown.width + 2 * px, shown.height + 2 * px};
+        within = " with its margin of " + Pixels(margin) + " units";
+    }
     const Rect screen = ScreenBounds();
     const std::string screenName = Pixels(screen.width) + "×" + Pixels(screen.height) + " screen";
-    if (std::string out = Overhang(shown, screen); !out.empty()) return "it reaches " + out + " of the " + screenName;
+    if (std::string out = Overhang(shown, screen); !out.empty()) return "it reaches" + within + " " + out + " of the " + screenName;
     const auto a = Platform::safeArea();
     const Rect safe{static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(a.width),
                     static_cast<float>(a.height)};
-    if (std::string out = Overhang(shown, safe); !out.empty()) return "it reaches " + out + " of the safe area";
+    if (std::string out = Overhang(shown, safe); !out.empty()) return "it reaches" + within + " " + out + " of the safe area";
     return {};
 }
 

@@ -36,9 +36,9 @@ public:
     };
     static Press PressPoint(const GameObject& go);
 
-    // Empty when the object lies wholly on the screen and, where one is set, in the safe area;
-    // else what sticks out, and by how much.
-    static std::string OffScreenFault(const GameObject& go);
+    // Empty when the object lies wholly on the screen and, where one is set, in the safe area,
+    // at least `margin` canvas units in from their edges; else what sticks out, and by how much.
+    static std::string OffScreenFault(const GameObject& go, float margin = 0.0f);
 
     // WCAG 2's relative luminance and contrast ratio, of the colours as drawn (sRGB).
     static double Luminance(const Color& c);

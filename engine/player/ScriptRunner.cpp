@@ -58,7 +58,7 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
         {"expect-no-error", {&ScriptRunner::ExpectNoError, 0, 0, false}},
         {"expect-time-scale", {&ScriptRunner::ExpectTimeScale, 1, 1, false}},
         {"expect-pref", {&ScriptRunner::ExpectPref, 2, 2, false}},
-        {"expect-on-screen", {&ScriptRunner::ExpectOnScreen, 1, 1, false}},
+        {"expect-on-screen", {&ScriptRunner::ExpectOnScreen, 1, 2, false}},
         {"expect-no-overlap", {&ScriptRunner::ExpectNoOverlap, 2, 2, false}},
         {"expect-layout", {&ScriptRunner::ExpectLayout, 0, 0, false}},
         {"expect-quit", {&ScriptRunner::ExpectQuit, 1, 1, false}},

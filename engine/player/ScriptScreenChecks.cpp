@@ -29,7 +29,8 @@ void ScriptRunner::ExpectOnScreen(const ScriptLine& l) {
         Fail(l, "no active object at that path");
         return;
     }
-    const std::string fault = LayoutCheck::OffScreenFault(*go);
+    const float margin = l.args.size() > 1 ? static_cast<float>(Seconds(l.args[1])) : 0.0f;
+    const std::string fault = LayoutCheck::OffScreenFault(*go, margin);
     if (fault.empty())
         Pass();
     else

@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <optional>
+#include <utility>
 
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
@@ -123,18 +125,30 @@ TextRun::VerticalAlign VerticalAlignOf(TextAnchor a) {
     return TextRun::VerticalAlign::Top;
 }
 
-// The middle part of the source with the destination's proportions, so the sprite covers it
-// undistorted.
-void CropToCover(const PixelRect& dest, PixelRect& source) {
+// The part of the source with the destination's proportions, so the sprite covers it
+// undistorted: the middle, or, for a picture that says where its subject lies, the part
+// nearest the middle that holds the subject (the middle of the subject when none can).
+void CropToCover(const PixelRect& dest, PixelRect& source, const std::optional<ImageHeader::Region>& subject) {
     if (dest.width <= 0.0f || dest.height <= 0.0f || source.width <= 0.0f || source.height <= 0.0f) return;
     const float destAspect = dest.width / dest.height;
+    // Where the kept span of `length` starts along a side of `whole` from `start`, given the
+    // subject's span there.
+    const auto place = [](float start, float whole, float length, std::optional<std::pair<float, float>> span) {
+        float at = start + (whole - length) * 0.5f;
+        if (span) {
+            const auto [from, size] = *span;
+            at = size <= length ? std::clamp(at, from + size - length, from) : from + (size - length) * 0.5f;
+        }
+        return std::clamp(at, start, start + whole - length);
+    };
+    using Span = std::optional<std::pair<float, float>>;
     if (source.width / source.height > destAspect) {
         const float kept = source.height * destAspect;
-        source.x += (source.width - kept) * 0.5f;
+        source.x = place(source.x, source.width, kept, subject ? Span({subject->x, subject->width}) : std::nullopt);
         source.width = kept;
     } else {
         const float kept = source.width / destAspect;
-        source.y += (source.height - kept) * 0.5f;
+        source.y = place(source.y, source.height, kept, subject ? Span({subject->y, subject->height}) : std::nullopt);
         source.height = kept;
     }
 }
@@ -149,7 +163,7 @@ void GraphicCommands::ForImage(const Image& image, const UIDrawItem& item, Mappi
     const std::shared_ptr<Texture> texture = sprite ? sprite->texture() : nullptr;
     PixelRect source;
     if (sprite) source = {sprite->rect().x, sprite->rect().y, sprite->rect().width, sprite->rect().height};
-    if (sprite && image.envelopeAspect() && !image.preserveAspect()) CropToCover(dest, source);
+    if (sprite && image.envelopeAspect() && !image.preserveAspect()) CropToCover(dest, source, texture->subject());
 
     const bool filled = image.type() == Image::Type::Filled;
     if (filled && image.fillAmount() <= 0.0f) return;

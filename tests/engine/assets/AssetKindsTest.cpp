@@ -1,4 +1,5 @@
 // The basic asset kinds, loaded through the store from files written here.
+#include <array>
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -92,6 +93,32 @@ TEST(SvgSize, ComesFromTheRootsWidthAndHeightElseItsViewBox) {
         const ImageHeader size = ImageHeader::ReadSvg(Svg(c.attributes));
         EXPECT_EQ(size.width, c.width);
         EXPECT_EQ(size.height, c.height);
+    }
+}
+
+// A picture says where its subject lies with an SVG view named "subject", in the drawing's
+// coordinates; the texture holds it in the picture's pixels.
+TEST_F(AssetKinds, AnSvgPicturesSubjectIsReadInItsPixels) {
+    struct Case {
+        const char* svg;
+        std::optional<std::array<float, 4>> subject;
+    };
+    const Case cases[] = {
+        {R"(<svg width="200" height="100" viewBox="0 0 400 200"><view id="subject" viewBox="300 0 100 200"/></svg>)",
+         std::array{150.0f, 0.0f, 50.0f, 100.0f}},
+        {R"(<svg width="200" height="100" viewBox="-100 -20 400 200"><g/><view id="subject" viewBox="0,30 100,100"/></svg>)",
+         std::array{50.0f, 25.0f, 50.0f, 50.0f}},
+        {R"(<svg width="64" height="32"><view id="subject" viewBox="8 4 16 8"/></svg>)", std::array{8.0f, 4.0f, 16.0f, 8.0f}},
+        {R"(<svg width="64" height="32"><view id="other" viewBox="8 4 16 8"/></svg>)", std::nullopt},
+        {R"(<svg width="64" height="32"/>)", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.svg);
+        const auto texture = Texture::FromFile("picture.svg", FromText(c.svg));
+        ASSERT_EQ(texture->subject().has_value(), c.subject.has_value());
+        if (!c.subject) continue;
+        const ImageHeader::Region& r = *texture->subject();
+        EXPECT_EQ((std::array{r.x, r.y, r.width, r.height}), *c.subject);
     }
 }
 
@@ -214,6 +241,8 @@ TEST_F(AssetKinds, CorruptFilesRaiseAResourceErrorNamingFileAndFault) {
         {"Bad/broken.svg", FromText("<svg width='3'"), Texture::Kind(), "not an SVG image"},
         {"Bad/html.svg", FromText("<html/>"), Texture::Kind(), "the root element is <html>"},
         {"Bad/nosize.svg", Svg(""), Texture::Kind(), "no usable width and height nor a viewBox"},
+        {"Bad/subject.svg", FromText(R"(<svg width="8" height="8"><view id="subject" viewBox="0 0 0 4"/></svg>)"), Texture::Kind(),
+         "SVG image's <view id=\"subject\"> has no usable viewBox"},
         {"Bad/speech.wav", FromText("hello there, world"), AudioClip::Kind(), "not a WAV file"},
         {"Bad/header.wav", FromText("RIFF\x04\0\0\0WAVEfmt \x10\0\0\0\1\0"sv), AudioClip::Kind(), "truncated WAV header"},
         {"Bad/nodata.wav", wavWithoutData, AudioClip::Kind(), "WAV file has no data chunk"},

@@ -259,6 +259,37 @@ TEST_F(CanvasRendererTest, EnvelopeAspectCoversTheRectangleWithTheSpritesMiddle)
     EXPECT_TRUE(PixelIs(Show(), 150, 60, 0, 0, 0));
 }
 
+// A picture that says where its subject lies is cut, to cover a rectangle of another shape,
+// as near its middle as keeps the subject whole, or round the subject's middle when nothing can.
+TEST_F(CanvasRendererTest, EnvelopeAspectKeepsThePicturesSubjectInView) {
+    struct Case {
+        const char* what;
+        engine::ImageHeader::Region subject;
+        float boxWidth, boxHeight;
+        engine::PixelRect source;
+    };
+    const Case cases[] = {
+        {"a subject at the right moves the cut right", {30, 0, 10, 10}, 100, 100, {30, 0, 10, 10}},
+        {"a subject the middle holds leaves the middle", {16, 2, 8, 6}, 100, 100, {15, 0, 10, 10}},
+        {"a subject wider than the cut centres it", {4, 0, 24, 10}, 100, 100, {11, 0, 10, 10}},
+        {"a wide box cuts the height, down to the subject", {0, 8, 40, 2}, 200, 20, {0, 6, 40, 4}},
+    };
+    GameObject* canvas = MakeCanvas("Canvas");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto texture = render_test::SplitSvg(40, 10, "#0000ff", "#ff0000");
+        texture->SetSubject(c.subject);
+        Image* image = Box(canvas, "Cover", 10, 10, c.boxWidth, c.boxHeight, Color::White());
+        image->SetSprite(std::make_shared<engine::Sprite>(texture));
+        image->SetEnvelopeAspect(true);
+        Frame();
+        const engine::FrameDescription frame = renderer->Describe();
+        EXPECT_EQ(std::get<engine::QuadDraw>(frame.commands.back().shape).source, c.source);
+        GameObject::Destroy(&image->gameObject());
+        Frame();
+    }
+}
+
 TEST_F(CanvasRendererTest, TheRealFontMeasuresWhileThePresenterLives) {
     engine::FontFace& face = presenter->fonts().Face(20, engine::TextRun::Style::Normal);
     const glm::vec2 size = engine::TextMeasurer::Current().Measure("AA", 20, 0, 1);
