@@ -16,7 +16,7 @@
 class WorldFollowCamera : public engine::Component {
 public:
     engine::Ref<engine::GameObject> target;
-    float pitch = 76.0f;       // degrees below the horizon
+    float pitch = 79.0f;       // degrees below the horizon
     float distance = 30.0f;    // from the followed point, along the view
     float span = 13.0f;        // world units the shorter side of the screen shows
     float smoothTime = 0.25f;  // seconds for the followed point to close most of the gap
