@@ -11,12 +11,17 @@ foreach(library ${VESK_WEB_JS_LIBRARIES})
   target_link_options(vesk PRIVATE "SHELL:--js-library ${library}")
 endforeach()
 set_property(TARGET vesk APPEND PROPERTY LINK_DEPENDS "${VESK_WEB_JS_LIBRARIES}")
+file(WRITE "${CMAKE_BINARY_DIR}/sdl-js-helpers.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(vesk PRIVATE
   -fexceptions
   # One thread and no shared memory, so any static host and any iframe can serve it.
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXIT_RUNTIME=0
+  # The JavaScript helpers SDL's own JavaScript calls (its Web Audio device), which emscripten's
+  # SDL port would pull in; SDL is built from Debian's sources here instead. (In a file, as
+  # their names start with a "$" that make would take for its own.)
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl-js-helpers.json"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall','cwrap','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']")
 

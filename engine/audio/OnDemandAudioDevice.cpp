@@ -8,12 +8,14 @@
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/null/NullAudioDevice.h"
 #include "engine/core/Log.h"
+#include "engine/core/Workers.h"
 
 namespace engine {
 
-OnDemandAudioDevice::OnDemandAudioDevice(Opener opener) : m_opener(std::move(opener)) {}
+OnDemandAudioDevice::OnDemandAudioDevice(Opener opener, bool threaded) : m_opener(std::move(opener)), m_threaded(threaded) {}
 
 OnDemandAudioDevice::~OnDemandAudioDevice() {
+    if (m_openStep) workers::RemoveStep(m_openStep);
     StopAll();
     // A device opened after all is closed here, on this thread, like one that took over.
     if (m_thread) SDL_WaitThread(m_thread, nullptr);
@@ -39,14 +41,30 @@ void OnDemandAudioDevice::BeginOpening(const std::shared_ptr<const AudioClip>& f
     if (m_begun) return;
     m_begun = true;
     m_first = m_firstPrepared ? std::move(m_firstPrepared) : first;
+    if (!m_threaded) {
+        // Without threads, in the next slice of the main loop after this frame.
+        m_openStep = workers::AddStep([this] {
+            OpenInSlice();
+            return true;
+        });
+        return;
+    }
     // SDL's own thread, as SDL frees what it keeps per thread (its error text) only for those.
     m_thread = SDL_CreateThread(&OnDemandAudioDevice::Run, "vesk-audio-open", this);
     if (m_thread) return;
     Open();  // without a thread, here
 }
 
+void OnDemandAudioDevice::OpenInSlice() {
+    workers::RemoveStep(m_openStep);
+    m_openStep = 0;
+    Open();
+}
+
 void OnDemandAudioDevice::TakeOver(bool wait) {
     if (m_device || !m_begun) return;
+    // A clip that plays now cannot wait for the slice.
+    if (wait && m_openStep) OpenInSlice();
     if (!wait && !m_openingDone.load(std::memory_order_acquire)) return;
     if (m_thread) SDL_WaitThread(m_thread, nullptr);
     m_thread = nullptr;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
+#include "engine/core/Workers.h"
 
 struct SDL_Thread;
 
@@ -23,13 +24,15 @@ namespace engine {
 // screen that named it is drawn: loading a library holds the process's loader lock for its
 // whole length (about 10 ms for SDL_mixer and the decoders under it), and every thread started
 // meanwhile waits for it, such as the helpers that draw a large picture in bands for that very
-// screen.
+// screen. Where there are no threads (the browser), the opening runs in the main loop's slices
+// between frames instead, and a clip started before that opens it at once.
 class OnDemandAudioDevice final : public AudioDevice {
 public:
     // Runs on the opening thread, given the first clip needed; none with the reason in `whyNot`.
     using Opener = std::function<std::unique_ptr<AudioDevice>(const AudioClip& first, std::string& whyNot)>;
 
-    explicit OnDemandAudioDevice(Opener opener);
+    // `threaded`: the opening runs on a thread of its own, else in the main loop's slices.
+    explicit OnDemandAudioDevice(Opener opener, bool threaded = workers::Threaded());
     ~OnDemandAudioDevice() override;
 
     // Frames whose end a prepared clip waits for before it begins the opening.
@@ -57,14 +60,18 @@ private:
     static int Run(void* self);
     void BeginOpening(const std::shared_ptr<const AudioClip>& first);
     void Open();
+    // The opening as a slice of the main loop, where there are no threads: once.
+    void OpenInSlice();
     // Lets the opened device take over once the opening is done (waiting for it if asked).
     void TakeOver(bool wait);
 
     Opener m_opener;
+    bool m_threaded;
     std::shared_ptr<const AudioClip> m_firstPrepared;  // until the opening begins
     int m_framesToOpening = 0;
     bool m_begun = false;
     SDL_Thread* m_thread = nullptr;
+    int m_openStep = 0;  // the main loop's step that opens it, until it has run
     // The opening thread reads m_first and writes m_opened and m_whyNot, then sets
     // m_openingDone; this thread touches them only before it starts or after that.
     std::shared_ptr<const AudioClip> m_first;

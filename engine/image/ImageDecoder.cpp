@@ -17,6 +17,7 @@
 #include <pugixml.hpp>
 
 #include "engine/assets/Texture.h"
+#include "engine/core/Workers.h"
 #include "engine/image/JpegScaled.h"
 #include "engine/image/PngRows.h"
 #include "engine/sdl/SdlError.h"
@@ -185,7 +186,8 @@ constexpr int kMostBands = 4;
 
 int BandsFor(int width, int height) {
     const long pixels = static_cast<long>(width) * height;
-    const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // One thread only (the browser's): one band.
+    const int cores = workers::Threaded() ? static_cast<int>(std::max(1u, std::thread::hardware_concurrency())) : 1;
     const long bands = std::min<long>({pixels / kPixelsPerBand, kMostBands, cores, height / 16});
     return static_cast<int>(std::max(1L, bands));
 }

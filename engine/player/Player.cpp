@@ -23,6 +23,7 @@
 #include "engine/core/Input.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Workers.h"
 #include "engine/mesh/MeshKinds.h"
 #include "engine/navigation/NavigationKinds.h"
 #include "engine/physics/PhysicsKinds.h"
@@ -251,6 +252,9 @@ struct Session {
     }
 };
 
+// The least time a frame gives the work off the frame, however long the frame took.
+constexpr double kLeastSlice = 0.004;
+
 // Plays at the window until the player quits; `ended` runs after the last frame. In the browser
 // this returns before the first frame (see FrameLoop.h): the frames own the session.
 void PlayWindow(const std::shared_ptr<Session>& session, std::chrono::steady_clock::time_point launched,
@@ -293,8 +297,13 @@ void PlayWindow(const std::shared_ptr<Session>& session, std::chrono::steady_clo
         // waking early for input. While the screen stands still and nothing is due, sleep on
         // until the next due thing, but no longer than a frame may count as game time, so game
         // time keeps up with the clock.
-        const double spent = std::chrono::duration<double>(Clock::now() - now).count();
         constexpr double kFrame = 1.0 / 60.0;
+        // Work off the frame that has no threads of its own (the browser's) runs in what is left
+        // of the frame's time; while some is left to do, the next frame comes without a wait.
+        const double used = std::chrono::duration<double>(Clock::now() - now).count();
+        const auto budget = std::chrono::duration<double>(std::max(kFrame - used, kLeastSlice));
+        if (workers::RunSlices(std::chrono::duration_cast<Clock::duration>(budget))) return true;
+        const double spent = std::chrono::duration<double>(Clock::now() - now).count();
         if (!s.renderer->frameChanged() || !s.window->vsync()) {
             double rest = kFrame;
             if (!s.renderer->frameChanged())
@@ -349,6 +358,8 @@ int PlayScript(Session& s, Script script) {
         }
         if (s.window) s.window->PumpEvents();
         s.engine->Tick(s.options.frameTime);
+        workers::RunSlices(std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+            std::chrono::duration<double>(kLeastSlice)));
         s.heapTrim.Frame(s.renderer->frameChanged());
     };
     host.screenshot = [&s](const std::string& file) { s.Screenshot(file); };

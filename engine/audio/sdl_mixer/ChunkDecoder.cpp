@@ -9,6 +9,7 @@
 
 #include "engine/assets/AudioClip.h"
 #include "engine/audio/sdl_mixer/MixerLibrary.h"
+#include "engine/core/Workers.h"
 
 namespace engine {
 
@@ -37,9 +38,20 @@ std::mutex& MusicDecoderTurn() {
 
 }  // namespace
 
-ChunkDecoder::ChunkDecoder() : m_worker(SDL_CreateThread(&ChunkDecoder::Run, "vesk-audio-decode", this)) {}
+ChunkDecoder::ChunkDecoder(bool threaded) {
+    if (threaded) {
+        m_worker = SDL_CreateThread(&ChunkDecoder::Run, "vesk-audio-decode", this);
+        return;
+    }
+    // One clip per step: a clip is decoded in a few milliseconds, between two frames.
+    m_sliceStep = workers::AddStep([this] {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return DecodeOne(lock);
+    });
+}
 
 ChunkDecoder::~ChunkDecoder() {
+    if (m_sliceStep) workers::RemoveStep(m_sliceStep);
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         m_stopping = true;
@@ -68,7 +80,7 @@ ChunkDecoder::Decoded ChunkDecoder::Decode(const AudioClip& clip) {
 }
 
 void ChunkDecoder::Submit(std::shared_ptr<const AudioClip> clip) {
-    if (!m_worker) return;
+    if (!m_worker && !m_sliceStep) return;
     {
         std::lock_guard<std::mutex> hold(m_mutex);
         const AudioClip* key = clip.get();
@@ -115,6 +127,11 @@ std::vector<ChunkDecoder::Finished> ChunkDecoder::TakeFinished() {
 
 void ChunkDecoder::Drain() {
     std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_sliceStep) {
+        while (DecodeOne(lock)) {
+        }
+        return;
+    }
     m_done.wait(lock, [&] {
         return std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& entry) { return entry.second.state == State::Done; });
     });
@@ -130,6 +147,12 @@ void ChunkDecoder::Work() {
     while (true) {
         m_wake.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
         if (m_stopping) return;
+        DecodeOne(lock);
+    }
+}
+
+bool ChunkDecoder::DecodeOne(std::unique_lock<std::mutex>& lock) {
+    while (!m_queue.empty()) {
         const AudioClip* key = m_queue.front();
         m_queue.pop_front();
         auto it = m_jobs.find(key);
@@ -146,7 +169,9 @@ void ChunkDecoder::Work() {
         job.state = State::Done;
         m_finishedCount.fetch_add(1, std::memory_order_release);
         m_done.notify_all();
+        return true;
     }
+    return false;
 }
 
 }  // namespace engine

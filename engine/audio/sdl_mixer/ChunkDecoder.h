@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+#include "engine/core/Workers.h"
+
 struct Mix_Chunk;
 struct SDL_Thread;
 
@@ -35,8 +37,10 @@ public:
     using Finished = std::pair<std::shared_ptr<const AudioClip>, Decoded>;
 
     // Without a worker (the thread would not start) nothing is decoded ahead: Submit keeps
-    // nothing, and every clip is decoded when it is started.
-    ChunkDecoder();
+    // nothing, and every clip is decoded when it is started. Where work has no threads (the
+    // browser), the clips are decoded ahead one at a time in the main loop's slices.
+    // `threaded`: a worker thread decodes ahead, else the main loop's slices do.
+    explicit ChunkDecoder(bool threaded = workers::Threaded());
     // Stops the worker once its current clip is done and frees the chunks nobody took.
     ~ChunkDecoder();
     ChunkDecoder(const ChunkDecoder&) = delete;
@@ -67,6 +71,8 @@ private:
 
     static int Run(void* decoder);
     void Work();
+    // Decodes the next queued clip; false when none is queued. Called locked.
+    bool DecodeOne(std::unique_lock<std::mutex>& lock);
 
     std::mutex m_mutex;
     std::condition_variable m_wake;  // a clip was queued, or the worker is to stop
@@ -78,6 +84,7 @@ private:
     // SDL's own thread, as SDL frees what it keeps per thread (its error text) only when one of
     // its threads ends.
     SDL_Thread* m_worker = nullptr;
+    int m_sliceStep = 0;  // the main loop's step, where there are no threads
 };
 
 }  // namespace engine

@@ -8,12 +8,21 @@
 #include <string_view>
 
 #include "engine/assets/Texture.h"
+#include "engine/core/Workers.h"
 #include "engine/image/ImageDecoder.h"
 #include "engine/render/sdl/RasterDiskCache.h"
 
 namespace engine {
 
 RasterPool::RasterPool(int threads, RasterDiskCache* disk) : m_disk(disk) {
+    if (threads == kSliced) {
+        // One job per step, so the loop can stop between pictures when its time is up.
+        m_sliceStep = workers::AddStep([this] {
+            std::unique_lock lock(m_mutex);
+            return RunOne(lock);
+        });
+        return;
+    }
     // SDL keeps each thread's error text (a picture that failed to decode sets one) until the
     // thread hands it back, which its own threads do as they end and these must do themselves.
     for (int i = 0; i < threads; ++i)
@@ -24,6 +33,7 @@ RasterPool::RasterPool(int threads, RasterDiskCache* disk) : m_disk(disk) {
 }
 
 RasterPool::~RasterPool() {
+    if (m_sliceStep) workers::RemoveStep(m_sliceStep);
     {
         const std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -38,6 +48,7 @@ int RasterPool::DefaultThreads() {
         const long n = std::strtol(set, &end, 10);
         if (*end == '\0' && n >= 0) return static_cast<int>(std::min(n, 16L));
     }
+    if (!workers::Threaded()) return kSliced;
     const int cores = static_cast<int>(std::thread::hardware_concurrency());
     return std::clamp(cores - 1, 0, 3);
 }
@@ -64,7 +75,7 @@ std::size_t BytesOf(const RasterPool::Raster& raster) {
 }  // namespace
 
 void RasterPool::Submit(const std::shared_ptr<Texture>& texture, int width, int height, PrepareFor use) {
-    if (m_workers.empty() || !texture) return;
+    if ((m_workers.empty() && !m_sliceStep) || !texture) return;
     // Another scene's pictures are made only for its load to read from disk.
     if (use == PrepareFor::AnotherScene && !m_disk) return;
     const Key key{texture.get(), width, height};
@@ -120,6 +131,11 @@ void RasterPool::Drain() {
     // Nobody shows a frame while this waits.
     FrameShown();
     std::unique_lock lock(m_mutex);
+    if (m_sliceStep) {
+        while (RunOne(lock)) {
+        }
+        return;
+    }
     m_done.wait(lock, [&] {
         return m_writing == 0 &&
                std::all_of(m_jobs.begin(), m_jobs.end(), [](const auto& job) { return job.second.state == State::Done; });
@@ -200,83 +216,97 @@ PrepareFor RasterPool::UseOf(const Key& key) const {
     return found != m_jobs.end() ? found->second.use : PrepareFor::AnotherScene;
 }
 
+bool RasterPool::MayStart() const {
+    const bool othersMayStart = m_urgentRunning == 0 && !m_frameWaits;
+    return !m_urgent.empty() || (othersMayStart && (!m_queue.empty() || (!m_elsewhere.empty() && m_elsewhereRunning == 0)));
+}
+
 void RasterPool::Work() {
     std::unique_lock lock(m_mutex);
     for (;;) {
-        m_wake.wait(lock, [&] {
-            const bool othersMayStart = m_urgentRunning == 0 && !m_frameWaits;
-            return m_stopping || !m_urgent.empty() ||
-                   (othersMayStart && (!m_queue.empty() || (!m_elsewhere.empty() && m_elsewhereRunning == 0)));
-        });
+        m_wake.wait(lock, [&] { return m_stopping || MayStart(); });
         if (m_stopping) return;
+        RunOne(lock);
+    }
+}
+
+bool RasterPool::RunOne(std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        if (!MayStart()) return false;
         std::deque<Key>& queue = !m_urgent.empty() ? m_urgent : !m_queue.empty() ? m_queue : m_elsewhere;
         const Key key = queue.front();
         queue.pop_front();
         const auto found = m_jobs.find(key);
         // Taken by the drawing thread meanwhile, forgotten, or queued twice (made urgent).
         if (found == m_jobs.end() || found->second.state != State::Queued) continue;
-        found->second.state = State::Running;
-        const bool urgent = found->second.use == PrepareFor::ThisFrame;
-        const bool elsewhere = found->second.use == PrepareFor::AnotherScene;
-        if (urgent) ++m_urgentRunning;
-        if (elsewhere) ++m_elsewhereRunning;
-        // The job holds the asset while it runs; once it is done the asset may go at any time.
-        const Texture& texture = *found->second.texture;
-        const int width = std::get<1>(key), height = std::get<2>(key);
-        lock.unlock();
-        Raster raster;
-        bool fresh = false;
-        if (m_disk && m_disk->Has(texture.bytes(), width, height))
-            raster.onDisk = true;
-        else
-            raster = Decode(texture, width, height, m_disk, urgent, fresh);
-        // Pixels for later go to disk before they count as done, and are let go: held until a
-        // screen took them, they would sit beside their texture, and beside those of pictures
-        // that never show. Only a picture the frame being drawn waits for (it may have become one
-        // since it was started) is handed over at once, and written from the same pixels after.
-        // When read rather than made, another process put the raster on disk meanwhile.
-        const PrepareFor use = UseOf(key);
-        if (raster.pixels && m_disk && use != PrepareFor::ThisFrame) {
-            const bool stored = !fresh || m_disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
-            // Another scene's picture the disk refused is not kept either: its load makes it.
-            if (stored || use == PrepareFor::AnotherScene) {
-                raster.pixels.reset();
-                raster.onDisk = stored;
-            }
-            fresh = false;
+        Run(lock, found);
+        return true;
+    }
+}
+
+void RasterPool::Run(std::unique_lock<std::mutex>& lock, std::map<Key, Job>::iterator found) {
+    const Key key = found->first;
+    found->second.state = State::Running;
+    const bool urgent = found->second.use == PrepareFor::ThisFrame;
+    const bool elsewhere = found->second.use == PrepareFor::AnotherScene;
+    if (urgent) ++m_urgentRunning;
+    if (elsewhere) ++m_elsewhereRunning;
+    // The job holds the asset while it runs; once it is done the asset may go at any time.
+    const Texture& texture = *found->second.texture;
+    const int width = std::get<1>(key), height = std::get<2>(key);
+    lock.unlock();
+    Raster raster;
+    bool fresh = false;
+    if (m_disk && m_disk->Has(texture.bytes(), width, height))
+        raster.onDisk = true;
+    else
+        raster = Decode(texture, width, height, m_disk, urgent, fresh);
+    // Pixels for later go to disk before they count as done, and are let go: held until a
+    // screen took them, they would sit beside their texture, and beside those of pictures
+    // that never show. Only a picture the frame being drawn waits for (it may have become one
+    // since it was started) is handed over at once, and written from the same pixels after.
+    // When read rather than made, another process put the raster on disk meanwhile.
+    const PrepareFor use = UseOf(key);
+    if (raster.pixels && m_disk && use != PrepareFor::ThisFrame) {
+        const bool stored = !fresh || m_disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
+        // Another scene's picture the disk refused is not kept either: its load makes it.
+        if (stored || use == PrepareFor::AnotherScene) {
+            raster.pixels.reset();
+            raster.onDisk = stored;
         }
-        raster.ahead = true;
-        // Written once the raster is handed over, so the frame does not wait for the write.
-        SharedSurface forDisk;
-        std::vector<unsigned char> content;
-        if (fresh && m_disk && raster.pixels) {
-            forDisk = raster.pixels;
-            content = texture.bytes();
-        }
-        const bool opaque = raster.opaque;
-        lock.lock();
-        m_readyBytes += BytesOf(raster);
-        found->second.raster = std::move(raster);
-        found->second.state = State::Done;
-        m_finished.push_back(key);
-        m_done.notify_all();
-        if (urgent && --m_urgentRunning == 0) m_wake.notify_all();
-        if (elsewhere && --m_elsewhereRunning == 0) m_wake.notify_one();
-        if (!forDisk) continue;
-        ++m_writing;
-        lock.unlock();
-        const bool written = m_disk->Write(content, width, height, forDisk.get(), opaque);
-        forDisk.reset();  // the last holder when the frame took its copy already
-        lock.lock();
-        --m_writing;
-        m_done.notify_all();
-        // Stored: pixels nobody has taken yet wait on disk from now on rather than in memory.
-        const auto still = m_jobs.find(key);
-        if (written && still != m_jobs.end() && still->second.state == State::Done && still->second.raster.pixels) {
-            m_readyBytes -= BytesOf(still->second.raster);
-            still->second.raster.pixels.reset();
-            still->second.raster.onDisk = true;
-        }
+        fresh = false;
+    }
+    raster.ahead = true;
+    // Written once the raster is handed over, so the frame does not wait for the write.
+    SharedSurface forDisk;
+    std::vector<unsigned char> content;
+    if (fresh && m_disk && raster.pixels) {
+        forDisk = raster.pixels;
+        content = texture.bytes();
+    }
+    const bool opaque = raster.opaque;
+    lock.lock();
+    m_readyBytes += BytesOf(raster);
+    found->second.raster = std::move(raster);
+    found->second.state = State::Done;
+    m_finished.push_back(key);
+    m_done.notify_all();
+    if (urgent && --m_urgentRunning == 0) m_wake.notify_all();
+    if (elsewhere && --m_elsewhereRunning == 0) m_wake.notify_one();
+    if (!forDisk) return;
+    ++m_writing;
+    lock.unlock();
+    const bool written = m_disk->Write(content, width, height, forDisk.get(), opaque);
+    forDisk.reset();  // the last holder when the frame took its copy already
+    lock.lock();
+    --m_writing;
+    m_done.notify_all();
+    // Stored: pixels nobody has taken yet wait on disk from now on rather than in memory.
+    const auto still = m_jobs.find(key);
+    if (written && still != m_jobs.end() && still->second.state == State::Done && still->second.raster.pixels) {
+        m_readyBytes -= BytesOf(still->second.raster);
+        still->second.raster.pixels.reset();
+        still->second.raster.onDisk = true;
     }
 }
 

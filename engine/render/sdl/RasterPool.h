@@ -42,7 +42,9 @@ class Texture;
 // and is forgotten once its raster is on disk; without a disk cache none is taken.
 //
 // With no threads nothing is made ahead: Submit keeps nothing and Take finds nothing, so the
-// caller makes every raster itself, as it would without a pool.
+// caller makes every raster itself, as it would without a pool. Sliced (the browser's one
+// thread), the jobs are made one at a time as steps of the main loop's slices between frames
+// (engine/core/Workers.h), in the same order and under the same rules as on the workers.
 class RasterPool {
 public:
     struct Raster {
@@ -61,8 +63,11 @@ public:
     RasterPool(const RasterPool&) = delete;
     RasterPool& operator=(const RasterPool&) = delete;
 
+    // No workers: the jobs run as slices of the main loop.
+    static constexpr int kSliced = -1;
     // The number of workers the machine affords: VESK_RASTER_THREADS when set (0 turns the pool
-    // off), else one less than the cores, at most three.
+    // off), else kSliced where work cannot have threads, else one less than the cores, at most
+    // three.
     static int DefaultThreads();
 
     int threads() const { return static_cast<int>(m_workers.size()); }
@@ -104,6 +109,12 @@ private:
     };
 
     void Work();
+    // Whether a queued job may start now: an urgent one always, the others only while no frame
+    // waits, another scene's one at a time.
+    bool MayStart() const;
+    // Starts the next job that may start and runs it; false when none may. Called locked.
+    bool RunOne(std::unique_lock<std::mutex>& lock);
+    void Run(std::unique_lock<std::mutex>& lock, std::map<Key, Job>::iterator found);
     // What a running job is for now: a screen may have asked for it since it was started (a job
     // forgotten meanwhile counts as another scene's, as nobody waits for it).
     PrepareFor UseOf(const Key& key) const;
@@ -126,6 +137,7 @@ private:
     int m_writing = 0;  // finished rasters being written to disk
     bool m_stopping = false;
     std::vector<std::thread> m_workers;
+    int m_sliceStep = 0;  // the main loop's step when sliced
 };
 
 }  // namespace engine

@@ -33,7 +33,7 @@ protected:
         std::string firstPath;
     };
 
-    OnDemandAudioDevice& Install(milliseconds takes, bool opens = true) {
+    OnDemandAudioDevice& Install(milliseconds takes, bool opens = true, bool threaded = true) {
         auto device = std::make_unique<OnDemandAudioDevice>([this, takes, opens](const engine::AudioClip& first, std::string& whyNot) {
             ++m_opening.calls;
             m_opening.firstPath = first.path();
@@ -43,7 +43,7 @@ protected:
                 return std::unique_ptr<AudioDevice>();
             }
             return std::unique_ptr<AudioDevice>(std::make_unique<NullAudioDevice>());
-        });
+        }, threaded);
         OnDemandAudioDevice& installed = *device;
         AudioDevice::Set(std::move(device));
         return installed;
@@ -105,6 +105,32 @@ TEST_F(OnDemandDevice, AClipStartedWhileTheDeviceOpensWaitsForItAndPlays) {
         Advance(1);
         EXPECT_FALSE(Device().IsLive(voice));  // a second of sound, held for two
     }
+}
+
+// Without threads (the browser) the opening is a slice of the main loop after the frames it
+// waits for, and a clip started before that slice opens the device itself.
+TEST_F(OnDemandDevice, WithoutThreadsTheOpeningRunsInTheMainLoopsSlices) {
+    OnDemandAudioDevice& device = Install(milliseconds(0), true, false);
+    const auto first = Clip("Music/First", 1.0);
+    Advance(OnDemandAudioDevice::kFramesBeforeOpening);
+    EXPECT_TRUE(device.opening());
+    Advance(3);
+    EXPECT_EQ(m_opening.calls, 0) << "opened without a slice of the loop";
+    engine::workers::RunSlices(milliseconds(0));
+    EXPECT_EQ(m_opening.calls, 1);
+    Advance(1);
+    auto* opened = dynamic_cast<NullAudioDevice*>(device.device());
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->PreparedPaths(), std::vector<std::string>{"Music/First"});
+    EXPECT_FALSE(engine::workers::RunSlices(milliseconds(0))) << "the opening was left among the slices";
+
+    AudioDevice::Set(nullptr);
+    OnDemandAudioDevice& cold = Install(milliseconds(0), true, false);
+    const Voice voice = Device().Start(Clip("Music/Second", 1.0), 1, false);
+    EXPECT_NE(cold.device(), nullptr);
+    EXPECT_TRUE(Device().IsSounding(voice));
+    EXPECT_EQ(m_opening.calls, 2);
+    EXPECT_FALSE(engine::workers::RunSlices(milliseconds(0)));
 }
 
 TEST_F(OnDemandDevice, WhenNoDeviceOpensOneLineSaysWhyAndTheSilentDeviceKeepsTime) {

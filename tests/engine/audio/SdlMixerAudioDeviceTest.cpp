@@ -13,7 +13,10 @@
 #include "engine/core/ErrorBoundary.h"
 #include "engine/audio/OnDemandAudioDevice.h"
 #include "engine/audio/OpenAudioDevice.h"
+#include "engine/audio/sdl_mixer/ChunkDecoder.h"
 #include "engine/audio/sdl_mixer/SdlMixerAudioDevice.h"
+#include "engine/audio/sdl_mixer/MixerLibrary.h"
+#include "engine/core/Workers.h"
 
 namespace audio_test {
 namespace {
@@ -289,6 +292,31 @@ TEST_F(SdlMixerDevice, OnlyOneCanBeOpenAtATime) {
     EXPECT_EQ(whyNot, "SDL_mixer is already open for another device");
     first.reset();
     EXPECT_NE(engine::SdlMixerAudioDevice::Open(whyNot), nullptr);
+}
+
+// Without threads (the browser) clips are decoded ahead in the main loop's slices, one a step.
+TEST_F(SdlMixerDevice, WithoutThreadsClipsAreDecodedAheadInTheMainLoopsSlices) {
+    OpenMixer();
+    engine::ChunkDecoder decoder(false);
+    const auto make = [](const char* path) {
+        return std::make_shared<engine::AudioClip>(path, assets_test::Wav(kRate, 1, 16, kRate / 10),
+                                                   engine::AudioClip::FileType::Wav, kRate, 1, kRate / 10);
+    };
+    const auto first = make("Own/first.wav"), second = make("Own/second.wav");
+    decoder.Submit(first);
+    decoder.Submit(second);
+    EXPECT_FALSE(decoder.HasFinished()) << "decoded before the loop gave it a slice";
+    engine::workers::RunSlices(std::chrono::seconds(0));
+    std::vector<engine::ChunkDecoder::Finished> done = decoder.TakeFinished();
+    ASSERT_EQ(done.size(), 1u) << "one clip a step";
+    EXPECT_EQ(done[0].first, first);
+    EXPECT_TRUE(done[0].second.ahead);
+    engine::MixerLibrary::Get().Mix_FreeChunk(done[0].second.chunk);
+    engine::workers::RunSlices(std::chrono::seconds(5));
+    const std::optional<engine::ChunkDecoder::Decoded> taken = decoder.Take(*second);
+    ASSERT_TRUE(taken && taken->chunk);
+    EXPECT_TRUE(taken->ahead);
+    engine::MixerLibrary::Get().Mix_FreeChunk(taken->chunk);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/assets/Sprite.h"
+#include "engine/core/Workers.h"
 #include "engine/core/GameObject.h"
 #include "engine/image/ImageDecoder.h"
 #include "engine/platform/Platform.h"
@@ -79,8 +80,13 @@ protected:
     std::unique_ptr<engine::CanvasRenderer> renderer;
 };
 
-TEST_F(PreparedPicturesTest, AHiddenPanelsPictureIsMadeAheadSoShowingItMakesNothing) {
-    Start(2);
+class PreparedPicturesByWorkersTest : public PreparedPicturesTest, public testing::WithParamInterface<int> {};
+
+// On worker threads, and as slices of the main loop where there are no threads (the browser).
+INSTANTIATE_TEST_SUITE_P(ThreadsOrSlices, PreparedPicturesByWorkersTest, testing::Values(2, engine::RasterPool::kSliced));
+
+TEST_P(PreparedPicturesByWorkersTest, AHiddenPanelsPictureIsMadeAheadSoShowingItMakesNothing) {
+    Start(GetParam());
     GameObject* panel = MakeScreen(false);
     Frame();
     // The shown picture is made by whoever gets to it first; the hidden one only by a worker.
@@ -155,6 +161,40 @@ TEST(RasterPoolOrder, PicturesForLaterWaitWhileAFrameWaitsUntilItIsShown) {
     ASSERT_TRUE(pool.Take(*now, 40, 40));
     pool.FrameShown();
     EXPECT_TRUE(madeAhead()) << "still held after the frame was shown";
+}
+
+// Sliced, the jobs wait for the main loop's slices, and the slices keep the workers' order: the
+// picture a frame waits for first, nothing for later while that frame is not shown yet.
+TEST(RasterPoolOrder, SlicesOfTheMainLoopMakeJobsInTheWorkersOrder) {
+    using engine::PrepareFor;
+    namespace workers = engine::workers;
+    engine::RasterPool pool(engine::RasterPool::kSliced, nullptr);
+    const auto now = render_test::SolidSvg(10, 10, "#110000");
+    const auto later = render_test::SolidSvg(10, 10, "#220000");
+    const auto takenAhead = [&](const engine::Texture& t) {
+        const std::optional<engine::RasterPool::Raster> taken = pool.Take(t, 40, 40);
+        return taken && taken->pixels && taken->ahead;
+    };
+
+    pool.Submit(later, 40, 40);
+    EXPECT_EQ(pool.readyBytes(), 0u) << "made before the loop gave it a slice";
+    EXPECT_FALSE(workers::RunSlices(std::chrono::seconds(5))) << "work left with time to spare";
+    EXPECT_GT(pool.readyBytes(), 0u);
+    EXPECT_TRUE(takenAhead(*later));
+
+    // One round of slices makes one picture: the one the frame waits for, though asked for last.
+    pool.Submit(later, 40, 40);
+    pool.Submit(now, 40, 40, PrepareFor::ThisFrame);
+    EXPECT_TRUE(workers::RunSlices(std::chrono::seconds(0)));
+    EXPECT_TRUE(takenAhead(*now));
+    EXPECT_EQ(pool.readyBytes(), 0u) << "the picture for later was made in the same round";
+
+    // Until that frame is shown, the slices start nothing for later.
+    workers::RunSlices(std::chrono::seconds(5));
+    EXPECT_EQ(pool.readyBytes(), 0u) << "made while the frame that waited was not shown";
+    pool.FrameShown();
+    workers::RunSlices(std::chrono::seconds(5));
+    EXPECT_TRUE(takenAhead(*later));
 }
 
 // Big pictures, each of its own colour, so no two share a raster.

@@ -1,0 +1,7 @@
+#include "engine/core/Workers.h"
+
+namespace engine::workers {
+
+bool Threaded() { return true; }
+
+}  // namespace engine::workers
