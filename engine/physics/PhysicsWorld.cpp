@@ -36,6 +36,8 @@ PhysicsWorld::PhysicsWorld() = default;
 
 void PhysicsWorld::Build() {
     m_parts = std::make_unique<Parts>();
+    // A new collider is not searched for pairs as it comes in: colliders never pair.
+    m_parts->broadphase.m_deferedcollide = true;
     m_world = &m_parts->world;
 }
 
@@ -51,6 +53,14 @@ void PhysicsWorld::Add(Collider& c) {
     c.Sync();
     // Group 1, mask 0: no broadphase pairs between colliders; queries test them directly.
     world().addCollisionObject(c.m_object.get(), 1, 0);
+    // Each new box goes down the broadphase's tree beside the one added before it, so colliders
+    // added in a maze's cell order grow a tree as deep as it is long, and adding the n-th costs
+    // n. Rebuilt balanced whenever it has doubled, the tree costs a logarithm a collider.
+    btDbvt& tree = m_parts->broadphase.m_sets[0];
+    if (tree.m_leaves >= m_balancedAt * 2) {
+        tree.optimizeTopDown();
+        m_balancedAt = tree.m_leaves;
+    }
     c.m_inWorld = true;
     c.m_worldIndex = m_colliders.size();
     m_colliders.push_back(&c);

@@ -41,6 +41,7 @@ private:
     std::vector<Collider*> m_colliders;
     std::uint64_t m_syncedStamp = 0;
     bool m_changed = false;
+    int m_balancedAt = 64;  // the broadphase tree's leaves when it was last rebuilt balanced
 };
 
 }  // namespace engine

@@ -42,7 +42,7 @@ public:
     glm::vec3 exitDoorPosition() const;
 
     // The maze, its merged walls and the navigation mesh baked over it are all made in the
-    // frame the scene starts: 201 cells a side takes about 2 s on a desktop, and the time grows
+    // frame the scene starts: 201 cells a side takes about 1 s on a desktop, and the time grows
     // with the cells, so a larger maze is refused rather than freezing the window for longer.
     static constexpr int kMaxSide = 201;
     static constexpr int kMaxCell = 1'000'000;
