@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.h"
 #include "engine/platform/Platform.h"
+#include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/SafeArea.h"
 
@@ -28,6 +29,15 @@ void OrientationLayout::Apply() {
     rt->SetPivot(p.pivot);
     rt->SetAnchoredPosition(p.anchoredPosition);
     rt->SetSizeDelta(p.sizeDelta);
+    if (m_portraitSprite)
+        if (auto* image = gameObject().GetComponent<Image>()) {
+            if (portrait) {
+                m_landscapeSprite = image->sprite();
+                image->SetSprite(m_portraitSprite);
+            } else if (m_applied.has_value()) {
+                image->SetSprite(std::move(m_landscapeSprite));
+            }
+        }
     m_applied = portrait;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <optional>
 
 #include <glm/vec2.hpp>
@@ -7,12 +8,18 @@
 
 namespace engine {
 
+class Sprite;
+
 // A second placement of its RectTransform for a portrait screen: while the orientation is
 // portrait (Platform::isPortrait) the rectangle takes the portrait fields, otherwise the ones
 // it was made with. A view then keeps one set of objects, with their names and bindings, and
 // two arrangements; a SafeArea beside it keeps whichever is in place in the safe area. A
 // portrait field left unset keeps the value the rectangle was made with. Code that moves the
 // rectangle itself should not also carry this component.
+//
+// A picture drawn for an upright screen (portraitSprite) takes the place of the Image's own
+// sprite on the same object while the orientation is portrait, where a landscape picture cut to
+// the tall shape would keep only a sliver of its middle.
 class OrientationLayout : public LayoutController {
 public:
     glm::vec2 portraitAnchorMin() const { return m_portrait.anchorMin.value_or(m_landscape.anchorMin); }
@@ -25,6 +32,8 @@ public:
     void SetPortraitPivot(glm::vec2 v) { m_portrait.pivot = v; }
     void SetPortraitAnchoredPosition(glm::vec2 v) { m_portrait.anchoredPosition = v; }
     void SetPortraitSizeDelta(glm::vec2 v) { m_portrait.sizeDelta = v; }
+    const std::shared_ptr<Sprite>& portraitSprite() const { return m_portraitSprite; }
+    void SetPortraitSprite(std::shared_ptr<Sprite> sprite) { m_portraitSprite = std::move(sprite); }
 
     void Apply() override;
     void Settle() override;
@@ -43,6 +52,8 @@ private:
     Overrides m_portrait;
     Placement m_landscape;          // as the rectangle was made
     std::optional<bool> m_applied;  // which one is in place: true for portrait
+    std::shared_ptr<Sprite> m_portraitSprite;
+    std::shared_ptr<Sprite> m_landscapeSprite;  // the Image's own, while the portrait one shows
 };
 
 }  // namespace engine

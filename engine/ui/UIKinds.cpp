@@ -89,7 +89,8 @@ void RegisterLayout(TypeRegistry& r) {
         .Property("portraitPivot", &OrientationLayout::portraitPivot, &OrientationLayout::SetPortraitPivot)
         .Property("portraitAnchoredPosition", &OrientationLayout::portraitAnchoredPosition,
                   &OrientationLayout::SetPortraitAnchoredPosition)
-        .Property("portraitSizeDelta", &OrientationLayout::portraitSizeDelta, &OrientationLayout::SetPortraitSizeDelta);
+        .Property("portraitSizeDelta", &OrientationLayout::portraitSizeDelta, &OrientationLayout::SetPortraitSizeDelta)
+        .Property("portraitSprite", &OrientationLayout::portraitSprite, &OrientationLayout::SetPortraitSprite);
 
     r.Register<RectMask2D>("RectMask2D");
 }

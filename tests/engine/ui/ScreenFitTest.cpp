@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/ui/AspectRatioFitter.h"
+#include "engine/assets/Sprite.h"
+#include "engine/assets/Texture.h"
 #include "engine/ui/OrientationLayout.h"
 #include "engine/ui/SafeArea.h"
 #include "UIFixture.h"
@@ -183,6 +185,34 @@ TEST_F(ScreenFitTest, OrientationLayoutSwapsArrangementsAndKeepsWhatPortraitLeav
     Platform::SetOrientation(ScreenOrientation::LandscapeRight);
     Frame();
     EXPECT_EQ(card->anchoredPosition(), glm::vec2(-400, 0));
+}
+
+// A picture drawn for upright screens shows while the screen is upright, and the image's own
+// (whatever code last gave it) comes back when it turns.
+TEST_F(ScreenFitTest, OrientationLayoutShowsItsPortraitPictureOnlyUpright) {
+    const auto picture = [](int w, int h) {
+        return std::make_shared<engine::Sprite>(std::make_shared<engine::Texture>("p.svg", std::vector<unsigned char>{},
+                                                                                 engine::Texture::FileType::Svg, w, h));
+    };
+    const auto wide = picture(192, 108), tall = picture(108, 192), later = picture(100, 100);
+    engine::Image* background = Box("Background", nullptr, {0, 0}, {1920, 1080});
+    background->SetSprite(wide);
+    background->gameObject().AddComponent<engine::OrientationLayout>()->SetPortraitSprite(tall);
+    EXPECT_EQ(background->sprite(), wide);
+
+    Platform::SetScreenSize(540, 960);
+    Frame();
+    EXPECT_EQ(background->sprite(), tall);
+    Platform::SetScreenSize(960, 540);
+    Frame();
+    EXPECT_EQ(background->sprite(), wide);
+
+    background->SetSprite(later);
+    Platform::SetScreenSize(540, 960);
+    Frame();
+    Platform::SetScreenSize(960, 540);
+    Frame();
+    EXPECT_EQ(background->sprite(), later);
 }
 
 }  // namespace
