@@ -1,6 +1,10 @@
 #include "engine/render/3d/WorldRenderer.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <tuple>
 
 #include "engine/core/GameObject.h"
 #include "engine/mesh/MeshFilter.h"
@@ -30,7 +34,76 @@ glm::vec3 Unit(const glm::vec3& v) {
     return length > 0.0f ? v / length : v;
 }
 
-// One renderer's mesh, lit and handed to the camera's triangles.
+// A big mesh's triangles grouped by where they lie (in the mesh's own space), so a camera that
+// sees a part of it transforms and sorts only that part: the walls of a whole maze merged into
+// one mesh, say. A run of two triangles that share an edge stays in one group, as it may be
+// drawn as one quad.
+struct MeshChunks {
+    static constexpr std::size_t kMinTriangles = 256;  // below this a mesh is taken whole
+    static constexpr float kSide = 8.0f;              // of a group's cell, in the mesh's units
+
+    struct Chunk {
+        Bounds bounds;
+        std::vector<std::uint32_t> starts;  // first index of each run
+        std::vector<std::uint8_t> counts;   // 3 or 6 indices
+    };
+    std::weak_ptr<const Mesh> mesh;
+    std::uint64_t version = 0;
+    std::vector<std::vector<Chunk>> subMeshes;
+
+    static bool SharesEdge(const std::vector<int>& t, std::size_t i) {
+        int shared = 0;
+        for (std::size_t a = i; a < i + 3; ++a)
+            for (std::size_t b = i + 3; b < i + 6; ++b) shared += t[a] == t[b];
+        return shared == 2;
+    }
+
+    void Build(const Mesh& m) {
+        version = m.version();
+        subMeshes.assign(static_cast<std::size_t>(m.subMeshCount()), {});
+        const auto& vertices = m.vertices();
+        for (int s = 0; s < m.subMeshCount(); ++s) {
+            const auto& t = m.GetTriangles(s);
+            std::map<std::tuple<int, int, int>, std::size_t> cells;
+            auto& chunks = subMeshes[static_cast<std::size_t>(s)];
+            for (std::size_t i = 0; i + 2 < t.size();) {
+                const std::size_t count = i + 5 < t.size() && SharesEdge(t, i) ? 6 : 3;
+                glm::vec3 middle(0.0f);
+                for (std::size_t k = i; k < i + count; ++k) middle += vertices[static_cast<std::size_t>(t[k])];
+                middle /= static_cast<float>(count);
+                const glm::ivec3 cell(glm::floor(middle / kSide));
+                auto [at, added] = cells.try_emplace({cell.x, cell.y, cell.z}, chunks.size());
+                if (added) chunks.push_back({Bounds{vertices[static_cast<std::size_t>(t[i])], glm::vec3(0.0f)}, {}, {}});
+                Chunk& chunk = chunks[at->second];
+                for (std::size_t k = i; k < i + count; ++k) chunk.bounds.Encapsulate(vertices[static_cast<std::size_t>(t[k])]);
+                chunk.starts.push_back(static_cast<std::uint32_t>(i));
+                chunk.counts.push_back(static_cast<std::uint8_t>(count));
+                i += count;
+            }
+        }
+    }
+
+    // The groups of `mesh`, made again when it has changed; none for a small mesh.
+    static const MeshChunks* Of(const std::shared_ptr<const Mesh>& mesh) {
+        static std::map<const Mesh*, MeshChunks> cache;
+        if (mesh->vertexCount() == 0) return nullptr;
+        std::size_t triangles = 0;
+        for (int s = 0; s < mesh->subMeshCount(); ++s) triangles += mesh->GetTriangles(s).size() / 3;
+        if (triangles < kMinTriangles) return nullptr;
+        if (cache.size() > 64) std::erase_if(cache, [](const auto& entry) { return entry.second.mesh.expired(); });
+        MeshChunks& entry = cache[mesh.get()];
+        // An entry whose mesh is gone but whose address came back belongs to another mesh.
+        if (entry.mesh.lock() != mesh || entry.version != mesh->version() || entry.subMeshes.empty()) {
+            entry.mesh = mesh;
+            entry.Build(*mesh);
+        }
+        return &entry;
+    }
+};
+
+// One renderer's mesh, lit and handed to the camera's triangles. Vertices are transformed and
+// lit when a triangle that is drawn first needs them, so the parts of a big mesh out of view
+// cost nothing but their group's bounds.
 class MeshDrawer {
 public:
     MeshDrawer(ViewTriangles& triangles, const glm::mat4& view, const glm::mat4& projection, const Camera& camera,
@@ -42,26 +115,54 @@ public:
 
     void Draw(const MeshRenderer& renderer) {
         const auto* filter = renderer.gameObject().GetComponent<MeshFilter>();
-        const Mesh* mesh = filter ? filter->sharedMesh().get() : nullptr;
+        const std::shared_ptr<const Mesh> shared = filter ? filter->sharedMesh() : nullptr;
+        const Mesh* mesh = shared.get();
         if (!mesh || mesh->vertexCount() == 0) return;
-        const glm::mat4 modelView = m_view * renderer.transform().localToWorldMatrix();
-        if (!InView(mesh->bounds().Transformed(modelView))) return;
+        m_modelView = m_view * renderer.transform().localToWorldMatrix();
+        if (!InView(mesh->bounds().Transformed(m_modelView))) return;
 
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(modelView)));
-        const bool mirrored = glm::determinant(glm::mat3(modelView)) < 0.0f;
-        const auto& vertices = mesh->vertices();
-        const auto& normals = mesh->normals();
-        m_positions.resize(vertices.size());
-        for (std::size_t i = 0; i < vertices.size(); ++i) m_positions[i] = glm::vec3(modelView * glm::vec4(vertices[i], 1.0f));
-        m_light.resize(normals.size());
-        for (std::size_t i = 0; i < normals.size(); ++i) m_light[i] = LightOn(Unit(normalMatrix * normals[i]), m_ambient, m_lights);
+        m_normalMatrix = glm::transpose(glm::inverse(glm::mat3(m_modelView)));
+        m_mesh = mesh;
+        m_positions.resize(mesh->vertices().size());
+        m_light.resize(mesh->normals().size());
+        m_done.assign(mesh->vertices().size(), false);
 
+        const bool mirrored = glm::determinant(glm::mat3(m_modelView)) < 0.0f;
+        const MeshChunks* chunks = MeshChunks::Of(shared);
         const auto& materials = renderer.sharedMaterials();
         const int drawn = std::min(mesh->subMeshCount(), static_cast<int>(materials.size()));
-        for (int s = 0; s < drawn; ++s) DrawSubMesh(*mesh, s, materials[static_cast<std::size_t>(s)].get(), mirrored);
+        for (int s = 0; s < drawn; ++s) {
+            SubMesh sub(*mesh, materials[static_cast<std::size_t>(s)].get());
+            if (!chunks) {
+                const auto& t = mesh->GetTriangles(s);
+                for (std::size_t i = 0; i + 2 < t.size();) i += DrawRun(sub, t, i, i + 5 < t.size(), mirrored);
+                continue;
+            }
+            for (const MeshChunks::Chunk& chunk : chunks->subMeshes[static_cast<std::size_t>(s)]) {
+                if (!InView(chunk.bounds.Transformed(m_modelView))) continue;
+                const auto& t = mesh->GetTriangles(s);
+                for (std::size_t k = 0; k < chunk.starts.size(); ++k) {
+                    std::size_t i = chunk.starts[k];
+                    const std::size_t end = i + chunk.counts[k];
+                    while (i < end) i += DrawRun(sub, t, i, i + 6 <= end, mirrored);
+                }
+            }
+        }
     }
 
 private:
+    // What a sub-mesh's corners are drawn with: its material's colour and texture.
+    struct SubMesh {
+        SubMesh(const Mesh& mesh, const Material* material)
+            : color(material ? material->color() : Color::White()), uv(mesh.uv()) {
+            if (material && material->mainTexture() && material->mainTexture()->dimension() == BaseTexture::Dimension::Tex2D)
+                texture = std::static_pointer_cast<const Texture2D>(material->mainTexture());
+        }
+        Color color;
+        const std::vector<glm::vec2>& uv;
+        std::shared_ptr<const Texture2D> texture;
+    };
+
     // Whether any of the box (in view space) may be seen: it is not wholly nearer than the near
     // plane, beyond the far one, or past one side of the view.
     bool InView(const Bounds& box) const {
@@ -75,33 +176,41 @@ private:
         return right < 8 && left < 8 && above < 8 && below < 8;
     }
 
-    void DrawSubMesh(const Mesh& mesh, int subMesh, const Material* material, bool mirrored) {
-        const Color c = material ? material->color() : Color::White();
-        const glm::vec3 base(c.r, c.g, c.b);
-        std::shared_ptr<const Texture2D> texture;
-        if (material && material->mainTexture() && material->mainTexture()->dimension() == BaseTexture::Dimension::Tex2D)
-            texture = std::static_pointer_cast<const Texture2D>(material->mainTexture());
-        const auto& uv = mesh.uv();
-        const auto corner = [&](int index, const glm::vec3& light) {
-            const auto i = static_cast<std::size_t>(index);
-            return ViewVertex{m_positions[i], glm::vec4(base * light, c.a), uv.empty() ? glm::vec2(0.0f) : uv[i]};
-        };
-        const auto& t = mesh.GetTriangles(subMesh);
-        const auto lit = [&](int index, const glm::vec3& flat) { return corner(index, m_light.empty() ? flat : m_light[static_cast<std::size_t>(index)]); };
-        for (std::size_t i = 0; i + 2 < t.size(); i += 3) {
-            // Without normals each face is lit flat, by its own direction.
-            glm::vec3 flat(0.0f);
-            if (m_light.empty()) {
-                const glm::vec3 &a = m_positions[t[i]], &b = m_positions[t[i + 1]], &d = m_positions[t[i + 2]];
-                flat = LightOn(Unit(glm::cross(b - a, d - a)) * (mirrored ? -1.0f : 1.0f), m_ambient, m_lights);
-            }
-            if (int q[4]; i + 5 < t.size() && QuadOf(t, i, q)) {
-                m_triangles.AddQuad(lit(q[0], flat), lit(q[1], flat), lit(q[2], flat), lit(q[3], flat), mirrored, texture);
-                i += 3;
-                continue;
-            }
-            m_triangles.Add(lit(t[i], flat), lit(t[i + 1], flat), lit(t[i + 2], flat), mirrored, texture);
+    // A vertex in view space, with its light when the mesh has normals.
+    const glm::vec3& At(int index) {
+        const auto i = static_cast<std::size_t>(index);
+        if (!m_done[i]) {
+            m_done[i] = true;
+            m_positions[i] = glm::vec3(m_modelView * glm::vec4(m_mesh->vertices()[i], 1.0f));
+            if (i < m_light.size()) m_light[i] = LightOn(Unit(m_normalMatrix * m_mesh->normals()[i]), m_ambient, m_lights);
         }
+        return m_positions[i];
+    }
+
+    // Draws the triangle at `i`, or the quad the two from `i` make (when `pairable`); returns the
+    // indices it took.
+    std::size_t DrawRun(const SubMesh& sub, const std::vector<int>& t, std::size_t i, bool pairable, bool mirrored) {
+        const int count = pairable ? 6 : 3;
+        for (int k = 0; k < count; ++k) At(t[i + static_cast<std::size_t>(k)]);
+        // Without normals each face is lit flat, by its own direction.
+        glm::vec3 flat(0.0f);
+        if (m_light.empty()) {
+            const glm::vec3 &a = m_positions[static_cast<std::size_t>(t[i])], &b = m_positions[static_cast<std::size_t>(t[i + 1])],
+                            &d = m_positions[static_cast<std::size_t>(t[i + 2])];
+            flat = LightOn(Unit(glm::cross(b - a, d - a)) * (mirrored ? -1.0f : 1.0f), m_ambient, m_lights);
+        }
+        const glm::vec3 base(sub.color.r, sub.color.g, sub.color.b);
+        const auto lit = [&](int index) {
+            const auto v = static_cast<std::size_t>(index);
+            const glm::vec3& light = m_light.empty() ? flat : m_light[v];
+            return ViewVertex{m_positions[v], glm::vec4(base * light, sub.color.a), sub.uv.empty() ? glm::vec2(0.0f) : sub.uv[v]};
+        };
+        if (int q[4]; pairable && QuadOf(t, i, q)) {
+            m_triangles.AddQuad(lit(q[0]), lit(q[1]), lit(q[2]), lit(q[3]), mirrored, sub.texture);
+            return 6;
+        }
+        m_triangles.Add(lit(t[i]), lit(t[i + 1]), lit(t[i + 2]), mirrored, sub.texture);
+        return 3;
     }
 
     // The two triangles from `i` on as one quad, its corners in order round it starting with
@@ -136,8 +245,12 @@ private:
     const Camera& m_camera;
     std::vector<ViewLight> m_lights;
     glm::vec3 m_ambient{0.0f};
+    const Mesh* m_mesh = nullptr;
+    glm::mat4 m_modelView{1.0f};
+    glm::mat3 m_normalMatrix{1.0f};
     std::vector<glm::vec3> m_positions;
     std::vector<glm::vec3> m_light;
+    std::vector<bool> m_done;
 };
 
 }  // namespace

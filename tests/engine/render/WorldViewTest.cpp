@@ -7,6 +7,7 @@
 #include <glm/gtc/quaternion.hpp>
 
 #include "engine/assets/Template.h"
+#include "engine/mesh/Mesh.h"
 #include "engine/mesh/MeshFilter.h"
 #include "engine/mesh/MeshKinds.h"
 #include "engine/mesh/MeshRenderer.h"
@@ -172,6 +173,42 @@ TEST_F(WorldView, AnUprightQuadIsCutFromItsTopLeftCorner) {
     for (const ShadedVertex& v : g->vertices) EXPECT_GE(v.x + v.y, topLeft.x + topLeft.y);
     EXPECT_EQ(g->vertices[3], topLeft) << "both halves start at the top left corner";
     EXPECT_EQ(g->vertices[2], g->vertices[4]) << "and share the opposite one";
+}
+
+// A big mesh is culled in parts; what is drawn of it follows the mesh when it changes.
+TEST_F(WorldView, ABigMeshShowsWhatTheCameraSeesOfItAndFollowsItsChanges) {
+    MakeCamera(true)->SetOrthographicSize(2.0f);
+    RenderSettings::SetAmbientLight({1, 1, 1, 1});
+    // 40 x 40 unit squares facing the camera, x and y from -20 to 20: 3,200 triangles.
+    const auto squares = [](float shiftX) {
+        std::vector<glm::vec3> vertices;
+        std::vector<int> triangles;
+        for (int y = -20; y < 20; ++y)
+            for (int x = -20; x < 20; ++x) {
+                const int first = static_cast<int>(vertices.size());
+                const float l = static_cast<float>(x) + shiftX, b = static_cast<float>(y);
+                vertices.insert(vertices.end(), {{l, b, 0}, {l, b + 1, 0}, {l + 1, b + 1, 0}, {l + 1, b, 0}});
+                triangles.insert(triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+            }
+        auto mesh = std::make_shared<Mesh>();
+        mesh->SetVertices(std::move(vertices));
+        mesh->SetTriangles(std::move(triangles));
+        return mesh;
+    };
+    GameObject* go = MakeShape("Builtin/Quad", {0, 0, 1, 1});
+    auto mesh = squares(0.0f);
+    go->GetComponent<MeshFilter>()->SetSharedMesh(mesh);
+    EXPECT_TRUE(PixelIs(Draw(), 160, 120, 0, 0, 255, 0));
+    // Taken whole, every square within the guard band round the view would be handed on (866
+    // triangles); in parts, only those of the parts the view reaches (512).
+    EXPECT_LE(TrianglesDrawn(), 800u);
+    EXPECT_GT(TrianglesDrawn(), 0u);
+
+    // Moved 30 to the right in place: the view's middle is empty now, the left part still seen.
+    const auto moved = squares(30.0f);
+    mesh->SetVertices(moved->vertices());
+    EXPECT_TRUE(PixelIs(Draw(), 160, 120, 0, 0, 0, 0));
+    EXPECT_EQ(TrianglesDrawn(), 0u);
 }
 
 TEST_F(WorldView, AFloorReachingBehindTheCameraIsCutAtTheNearPlane) {
