@@ -30,6 +30,7 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/PlatformSession.h"
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/player/CoverageFile.h"
 #include "engine/platform/SimulatedHost.h"
@@ -345,6 +346,7 @@ int PlayScript(Session& s, Script script) {
     host.beforeFirstFrame = [&s] {
         if (s.options.headless) s.presenter = SdlPresenter::Headless(Platform::deviceWidth(), Platform::deviceHeight());
         s.StartEngine();
+        platform_session::Started();
         s.LoadFirstScene();
         s.engine->Tick(s.options.frameTime);
     };
@@ -365,7 +367,9 @@ int PlayScript(Session& s, Script script) {
     host.screenshot = [&s](const std::string& file) { s.Screenshot(file); };
     host.drawWithoutText = [&s] { return s.DrawWithoutText(); };
     ScriptRunner runner(std::move(script), std::move(host));
-    return runner.Run();
+    const int status = runner.Run();
+    platform_session::Ended(status);
+    return status;
 }
 
 // What the run reached joins the coverage file, whatever its checks said.
@@ -435,7 +439,11 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
             return 0;
         }
         const auto status = std::make_shared<int>(0);
-        PlayWindow(shared, launched, [o, echo, status](int ended) { *status = WithCoverage(o, ended); });
+        platform_session::Started();
+        PlayWindow(shared, launched, [o, echo, status](int ended) {
+            *status = WithCoverage(o, ended);
+            platform_session::Ended(ended);
+        });
         return *status;
     } catch (const OptionError& e) {
         std::fprintf(stderr, "vesk: %s\n", e.what());
@@ -446,6 +454,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
     } catch (const std::exception& e) {
         std::fprintf(stderr, "vesk: %s\n", e.what());
     }
+    platform_session::Ended(2);
     return 2;
 }
 

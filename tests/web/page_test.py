@@ -2,7 +2,8 @@
 """Checks what the web page itself does around the game, in headless Chromium on a phone-sized
 viewport with touch: what it says when a download fails or the browser cannot run the game, a
 script address that names nothing, the data folder when the browser refuses its storage, the
-simulated host's exit dialog.
+simulated host's exit dialog, and sound that waits for the first touch and stops while the page
+is hidden.
 
     /usr/bin/python3 tests/web/page_test.py --site build-web/site [--only NAME,...]
 
@@ -64,6 +65,8 @@ def open_browser(before_page=None):
     options.binary_location = "/usr/bin/chromium"
     for arg in ["--headless=new", "--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                # As on a phone: no sound before the player's first touch.
+                "--autoplay-policy=document-user-activation-required",
                 "--user-data-dir=" + tempfile.mkdtemp(prefix="vesk-page-")]:
         options.add_argument(arg)
     if os.geteuid() == 0:
@@ -167,6 +170,27 @@ def the_simulated_hosts_exit_dialog_quits_on_its_button_and_stays_on_back(server
     expect(CLOSING.match(title) and CLOSING.match(title).group(2) == "0", title)
 
 
+def sound_waits_for_the_first_touch_and_stops_with_a_hidden_page(server, driver):
+    driver.get(server.base + "index.html?script=/tests/web/page/sound-waits.script")
+    wait_for("the script to ask for a touch", lambda: any(
+        "driver: tap" in e["message"] for e in driver.get_log("browser")))
+    states = driver.execute_script("return vesk.soundStates()")
+    expect(states and all(s == "suspended" for s in states), "before a touch the sound waits: %r" % states)
+    for kind in ["touchStart", "touchEnd"]:
+        points = [{"x": 20, "y": 20}] if kind == "touchStart" else []
+        driver.execute_cdp_cmd("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+    wait_for("the sound to start", lambda: "running" in driver.execute_script("return vesk.soundStates()"), 10)
+    hidden = ("Object.defineProperty(document, 'hidden', {configurable: true, get: () => %s});"
+              "document.dispatchEvent(new Event('visibilitychange'));")
+    driver.execute_script(hidden % "true")
+    wait_for("a hidden page's sound to stop", lambda: "running" not in driver.execute_script(
+        "return vesk.soundStates()"), 10)
+    driver.execute_script(hidden % "false")
+    wait_for("the sound to come back", lambda: "running" in driver.execute_script("return vesk.soundStates()"), 10)
+    title = script_title(driver)
+    expect(CLOSING.match(title) and CLOSING.match(title).group(2) == "0", title)
+
+
 CASES = [
     (a_failed_download_says_so_and_its_retry_fetches_only_what_failed, None),
     (a_missing_program_file_says_so, None),
@@ -175,6 +199,7 @@ CASES = [
     (a_script_of_another_site_is_refused, None),
     (a_refused_storage_plays_on_in_memory_with_one_line, "delete window.indexedDB;"),
     (the_simulated_hosts_exit_dialog_quits_on_its_button_and_stays_on_back, None),
+    (sound_waits_for_the_first_touch_and_stops_with_a_hidden_page, None),
 ]
 
 
@@ -189,6 +214,7 @@ def main():
     for case, before_page in CASES:
         if only and not any(n in case.__name__ for n in only):
             continue
+        server.asked.clear()
         driver = open_browser(before_page)
         try:
             case(server, driver)

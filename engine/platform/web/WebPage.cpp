@@ -1,5 +1,10 @@
-#include "engine/platform/web/WebPage.h"
+// The page the program runs in (engine/platform/web/page/) takes part in the run: it loads the
+// program, holds the canvas, and is the host activity. What the page and the program say to
+// each other goes through the functions here: the program calls the page's Module.veskPage,
+// the page calls the functions exported at the end.
+#include "engine/platform/PlatformSession.h"
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdlib>
@@ -21,6 +26,8 @@ EM_JS(void, vesk_page_started, (), { Module.veskPage.started(); });
 EM_JS(void, vesk_page_ended, (int status), { Module.veskPage.ended(status); });
 EM_JS(void, vesk_page_data_written, (), { Module.veskPage.dataWritten(); });
 EM_JS(void, vesk_page_landscape_only, (int letterboxed), { Module.veskPage.landscapeOnly(!!letterboxed); });
+// See sound.js: brings SDL's Web Audio helpers into the program.
+extern "C" void vesk_page_sound_helpers();
 // Why the browser's storage cannot keep the data folder, as the page found at its start; an
 // empty string when it can. The caller frees the text.
 EM_JS(char*, vesk_page_storage_problem, (), {
@@ -31,7 +38,7 @@ EM_JS(char*, vesk_page_storage_problem, (), {
     return text;
 });
 
-namespace engine::web {
+namespace engine {
 namespace {
 
 // What the page shows over the game, followed at the end of every frame.
@@ -53,11 +60,20 @@ PageFrames& Frames() {
     return frames;
 }
 
+// The frame loop sleeps while the screen stands still and wakes for SDL's events; a call from the
+// page is one more reason to wake, so it comes as an event of its own.
+void Wake() {
+    SDL_Event event{};
+    event.type = SDL_USEREVENT;
+    SDL_PushEvent(&event);
+}
+
 }  // namespace
 
-void StartPage() {
+void platform_session::Started() {
+    vesk_page_sound_helpers();
     // A script that set up a host of its own keeps it.
-    if (dynamic_cast<NoHost*>(&Host::Current())) Host::Set(std::make_unique<PageHost>());
+    if (dynamic_cast<NoHost*>(&Host::Current())) Host::Set(std::make_unique<web::PageHost>());
     char* problem = vesk_page_storage_problem();
     const std::string why(problem);
     free(problem);
@@ -67,12 +83,12 @@ void StartPage() {
     vesk_page_started();
 }
 
-void EndPage(int status) {
+void platform_session::Ended(int status) {
     if (Engine::Exists()) Engine::Current().RemoveSystem(&Frames());
     vesk_page_ended(status);
 }
 
-}  // namespace engine::web
+}  // namespace engine
 
 // What the page calls, between frames (the browser runs both on one thread).
 extern "C" {
@@ -80,6 +96,7 @@ extern "C" {
 // A host message for the next frame: call `method` with `arg` on the active object `object`.
 EMSCRIPTEN_KEEPALIVE void vesk_page_send(const char* object, const char* method, const char* arg) {
     engine::HostMessages::Post({object, method, arg});
+    engine::Wake();
 }
 
 // Whether an active object of that name is there now, so a host can wait for the one it
@@ -93,17 +110,25 @@ EMSCRIPTEN_KEEPALIVE void vesk_page_back() {
     if (!engine::Engine::Exists()) return;
     engine::Input::PostKey("AC Back", true);
     engine::Input::PostKey("AC Back", false);
+    engine::Wake();
 }
 
-EMSCRIPTEN_KEEPALIVE void vesk_page_background(int hidden) { engine::AppBackground::Set(hidden != 0); }
+EMSCRIPTEN_KEEPALIVE void vesk_page_background(int hidden) {
+    engine::AppBackground::Set(hidden != 0);
+    engine::Wake();
+}
 
 // The CSS safe-area insets in drawing pixels; the page sends them at start and on every resize.
 EMSCRIPTEN_KEEPALIVE void vesk_page_safe_area(int left, int top, int right, int bottom) {
     engine::Platform::SetSafeAreaInsets({left, top, right, bottom});
+    engine::Wake();
 }
 
 // The host let the player go (its farewell shown): the app quits as the desktop's does.
-EMSCRIPTEN_KEEPALIVE void vesk_page_quit() { engine::Platform::Quit(); }
+EMSCRIPTEN_KEEPALIVE void vesk_page_quit() {
+    engine::Platform::Quit();
+    engine::Wake();
+}
 
 // The browser refused to keep the data folder after all (its storage full): the preferences
 // stay in memory for the rest of the run.

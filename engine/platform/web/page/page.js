@@ -35,6 +35,7 @@
   // A problem the player can do something about: the cover stays over the canvas with what
   // went wrong and, when trying again can help, a button for it.
   function showProblem(text, detail, retry) {
+    showTurnCard(false);
     cover.classList.remove('gone');
     cover.hidden = false;
     el('vesk-progress').classList.remove('unknown');
@@ -255,6 +256,7 @@
 
   // Waiters for objects the host wants to talk to: each is answered in the frame after its
   // object is first there, when the object's scene has started, as the phone's host does it.
+  // The answer comes inside that frame's tick, not later: a script may play on in the same call.
   const objectWaiters = [];
   function checkObjectWaiters() {
     for (let i = objectWaiters.length - 1; i >= 0; --i) {
@@ -265,7 +267,7 @@
         continue;
       }
       objectWaiters.splice(i, 1);
-      w.resolve();
+      w.answer();
     }
   }
 
@@ -372,10 +374,10 @@
       started() {
         // What the phone's host does on start: it turns the game's ad mode on, once.
         if (query.get('adMode') !== 'off')
-          vesk.whenObject(kRelay).then(() => {
+          vesk.whenObject(kRelay, () => {
             console.log(`host: ad mode on (${kRelay}.SetAdTagToTrue)`);
             vesk.send(kRelay, 'SetAdTagToTrue', '');
-          });
+          }).catch(() => {});
       },
     };
   })();
@@ -575,9 +577,20 @@
       if (!running) throw new Error('the game is not running');
       call('vesk_page_send', ['string', 'string', 'string'], [String(object), String(method), String(arg)]);
     },
-    // Resolves in the frame after an active object of that name is first there.
-    whenObject(name) {
-      return new Promise((resolve, reject) => objectWaiters.push({name, seen: false, resolve, reject}));
+    // Calls `then` (and keeps the promise) in the frame after an active object of that name is
+    // first there.
+    whenObject(name, then) {
+      return new Promise((resolve, reject) =>
+        objectWaiters.push({
+          name,
+          seen: false,
+          answer() {
+            if (then) then(vesk);
+            resolve(vesk);
+          },
+          reject,
+        })
+      );
     },
     // The host let the player go: the game quits, and the page then goes where the host says.
     quit() {
