@@ -126,6 +126,18 @@ void ScriptRunner::Tap(const ScriptLine& l) {
     PressAt(press.at);
 }
 
+void ScriptRunner::PointerAt(const ScriptLine& l) {
+    const std::string& how = l.args[0];
+    if (how != "down" && how != "move" && how != "up") throw LineError("wants down, move or up, not " + Quote(how));
+    glm::vec2 at{static_cast<float>(Seconds(l.args[1])), static_cast<float>(Seconds(l.args[2]))};
+    Platform::DeviceToView(at.x, at.y);
+    UIInput* input = Pointer();
+    if (how == "down") input->PointerDown(at);
+    else if (how == "move") input->PointerMove(at);
+    else input->PointerUp(at);
+    Frame();
+}
+
 void ScriptRunner::PressAt(glm::vec2 at) {
     Pointer()->Click(at);
     Frame();

@@ -32,6 +32,7 @@ const std::map<std::string, ScriptRunner::Command>& ScriptRunner::Commands() {
         {"click", {&ScriptRunner::Click, 1, 1, false}},
         {"click-text", {&ScriptRunner::ClickText, 1, 1, false}},
         {"tap", {&ScriptRunner::Tap, 1, 2, false}},
+        {"pointer", {&ScriptRunner::PointerAt, 3, 3, false}},
         {"send", {&ScriptRunner::Send, 2, 3, false}},
         {"load", {&ScriptRunner::Load, 1, 1, false}},
         {"key", {&ScriptRunner::Key, 1, 2, false}},

@@ -69,6 +69,8 @@ private:
     void Click(const ScriptLine& l);
     void ClickText(const ScriptLine& l);
     void Tap(const ScriptLine& l);
+    // A press held down, moved and let go over several frames, as a finger drags.
+    void PointerAt(const ScriptLine& l);
     void PressAt(glm::vec2 at);
     void Send(const ScriptLine& l);
     void Load(const ScriptLine& l);
