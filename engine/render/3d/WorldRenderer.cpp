@@ -71,7 +71,10 @@ struct MeshChunks {
                 glm::vec3 middle(0.0f);
                 for (std::size_t k = i; k < i + count; ++k) middle += vertices[static_cast<std::size_t>(t[k])];
                 middle /= static_cast<float>(count);
-                const glm::ivec3 cell(glm::floor(middle / kSide));
+                // Clamped so that a mesh placed beyond reason still gets whole cells (NaN goes to 0).
+                glm::vec3 scaled = glm::floor(middle / kSide);
+                for (int a = 0; a < 3; ++a) scaled[a] = scaled[a] > -1e6f ? std::min(scaled[a], 1e6f) : (scaled[a] < 0.0f ? -1e6f : 0.0f);
+                const glm::ivec3 cell(scaled);
                 auto [at, added] = cells.try_emplace({cell.x, cell.y, cell.z}, chunks.size());
                 if (added) chunks.push_back({Bounds{vertices[static_cast<std::size_t>(t[i])], glm::vec3(0.0f)}, {}, {}});
                 Chunk& chunk = chunks[at->second];
