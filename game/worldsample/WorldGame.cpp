@@ -64,6 +64,7 @@ void WorldGame::PostHunter() {
         engine::Log::Error("WorldGame: the maze has no road beside the way to the exit for the hunter");
         return;
     }
+    m_post = {post->near, post->far};
     if (hunterNear) hunterNear->transform().SetPosition(OnRoad(post->near, 0.0f));
     if (hunterFar) hunterFar->transform().SetPosition(OnRoad(post->far, 0.0f));
     hunter->transform().SetPosition(OnRoad(post->far, kFeet));
@@ -78,10 +79,16 @@ void WorldGame::PlaceWanderers() {
     const WorldRoute& route = built->route();
     const glm::ivec2 entrance = built->entranceCell();
     std::vector<glm::ivec2> cells;
-    // Crossings of the carved lattice, far enough from the entrance not to meet the player at once.
+    const auto apart = [](glm::ivec2 a, glm::ivec2 b) { return std::abs(a.x - b.x) + std::abs(a.y - b.y); };
+    // Crossings of the carved lattice, far enough from the entrance not to meet the player at
+    // once, and off the hunter's side road.
     for (int x = 1; x < route.width(); x += 2)
-        for (int z = 1; z < route.depth(); z += 2)
-            if (route.IsRoad({x, z}) && std::abs(x - entrance.x) + std::abs(z - entrance.y) >= 8) cells.push_back({x, z});
+        for (int z = 1; z < route.depth(); z += 2) {
+            const glm::ivec2 cell{x, z};
+            bool free = route.IsRoad(cell) && apart(cell, entrance) >= 8;
+            for (const glm::ivec2& guarded : m_post) free = free && apart(cell, guarded) >= 3;
+            if (free) cells.push_back(cell);
+        }
     for (const auto& ref : wanderers) {
         if (!ref || cells.empty()) continue;
         const auto pick = static_cast<std::size_t>(engine::Random::Range(0, static_cast<int>(cells.size()) - 1));

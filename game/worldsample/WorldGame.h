@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/vec2.hpp>
+
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
@@ -52,5 +54,5 @@ private:
     State m_state = State::Playing;
     double m_time = 0.0;
     std::uint32_t m_seed = 0;
-    std::string m_shown;
+    std::vector<glm::ivec2> m_post;  // the cells the hunter walks between
 };
