@@ -15,6 +15,7 @@ PACKAGES=(
   dpkg-dev file desktop-file-utils appstream
   libstb-dev libtinygltf-dev
   libgraphviz-dev
+  python3-fonttools
 )
 
 missing=()

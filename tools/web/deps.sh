@@ -12,6 +12,10 @@ source "$here/emscripten.sh"
 
 cache="${VESK_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vesk-web}"
 mkdir -p "$cache"
+# One build at a time in a cache that several clones share; a second waits for the first and
+# then finds its libraries made.
+exec 9>"$cache/.lock"
+flock 9
 jobs="${VESK_JOBS:-$(nproc)}"
 # -O2: the pictures, glyphs and sounds these libraries make are on the way to the first screen.
 cflags="-O2 -ffunction-sections -fdata-sections"

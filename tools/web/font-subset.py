@@ -67,6 +67,8 @@ def main():
     options.notdef_outline = True
     options.name_IDs = ["*"]
     options.layout_features = ["*"]
+    # FontForge's own timestamps: nothing reads them, and the subsetter would warn of them.
+    options.drop_tables += ["FFTM"]
     loaded = subset.load_font(font, options)
     subsetter = subset.Subsetter(options)
     subsetter.populate(unicodes=[ord(c) for c in chars])
