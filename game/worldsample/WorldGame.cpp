@@ -23,6 +23,9 @@ namespace {
 std::optional<std::uint32_t> g_nextSeed;
 
 constexpr float kFeet = 0.05f;  // characters stand this far above the road's top
+constexpr double kStuckSeconds = 4.0;
+constexpr float kStuckReach = 0.2f;  // moving less than this counts as held fast
+constexpr float kPostReach = 1.5f;   // this near a way point, standing still is keeping watch
 
 glm::vec3 OnRoad(glm::ivec2 cell, float y) { return glm::vec3(cell.x, y, cell.y); }
 
@@ -101,6 +104,7 @@ void WorldGame::PlaceWanderers() {
 void WorldGame::LateUpdate() {
     if (m_state == State::Playing) {
         m_time += engine::Time::deltaTime();
+        KeepHunterFree();
         const auto* built = maze ? maze->GetComponent<WorldMaze>() : nullptr;
         const auto* watch = hunter ? hunter->GetComponent<WorldAIWatch>() : nullptr;
         if (watch && watch->attacks() > 0) {
@@ -112,6 +116,33 @@ void WorldGame::LateUpdate() {
         }
     }
     SetText(roundLabel.get(), "迷宫 " + std::to_string(m_seed) + " · " + Clock(m_time));
+}
+
+// The hunter walks straight at its way points and at the player, so after a chase a wall can
+// hold it fast, perhaps on the only road to the exit. Held away from its side road for
+// kStuckSeconds, it is put back at the side road's far end.
+void WorldGame::KeepHunterFree() {
+    if (!hunter || !hunterFar) return;
+    const glm::vec3 at = hunter->transform().position();
+    if (!m_stuckSince || glm::distance(at, m_stuckAt) > kStuckReach) {
+        m_stuckAt = at;
+        m_stuckSince = m_time;
+        return;
+    }
+    if (m_time - *m_stuckSince < kStuckSeconds) return;
+    const auto offPost = [&](const engine::Ref<engine::GameObject>& post) {
+        if (!post) return true;
+        glm::vec3 gap = at - post->transform().position();
+        gap.y = 0.0f;
+        return glm::length(gap) > kPostReach;
+    };
+    m_stuckSince.reset();
+    if (!offPost(hunterNear) || !offPost(hunterFar)) return;
+    glm::vec3 back = hunterFar->transform().position();
+    back.y = kFeet;
+    engine::Log::Info("WorldGame: the hunter was held fast at (" + std::to_string(std::lround(at.x)) + ", " +
+                      std::to_string(std::lround(at.z)) + "); it goes back to its side road");
+    hunter->transform().SetPosition(back);
 }
 
 void WorldGame::End(State state) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
@@ -13,7 +14,8 @@
 // One round of the world sample ("WorldGame"): the player's character walks from the maze's
 // entrance to the door at the end of the exit guide road. Reaching the door wins (a panel with
 // the time and a new maze), being attacked by the hunter loses (a panel with a retry of the
-// same maze); the back key pauses. At the start of a round it posts the hunter beside the way
+// same maze); the back key pauses. A hunter that a wall holds fast away from its side road is
+// put back there. At the start of a round it posts the hunter beside the way
 // to the exit, near the exit, where it guards without standing on the way, and puts the
 // wanderers on roads away from the entrance. Every round's maze comes from a seed of its own,
 // shown on screen; `--seed N` plays the first round of N again.
@@ -49,10 +51,13 @@ private:
     void Restart(std::uint32_t seed);
     void PostHunter();
     void PlaceWanderers();
+    void KeepHunterFree();
     void ShowOnly(engine::GameObject* panel);
 
     State m_state = State::Playing;
     double m_time = 0.0;
     std::uint32_t m_seed = 0;
     std::vector<glm::ivec2> m_post;  // the cells the hunter walks between
+    glm::vec3 m_stuckAt{0.0f};
+    std::optional<double> m_stuckSince;
 };

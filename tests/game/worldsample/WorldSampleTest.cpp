@@ -180,3 +180,38 @@ TEST_F(WorldMazeTest, NumbersOutsideTheirRangeAreErrorsNamingTheFieldBeforeAnyth
 }
 
 }  // namespace
+
+namespace {
+
+class WorldGameTest : public testing_support::EngineTest {
+protected:
+    engine::GameObject* Rig(const char* hunterAt) {
+        RegisterWorldSample();
+        GameObject* rig = engine::Template::FromText(
+                              std::string(R"(<Template><Object name="Rig">
+                <Object name="Game"><WorldGame hunter="#h" hunterNear="#a" hunterFar="#b"/></Object>
+                <Object name="Hunter" id="h" position=")") + hunterAt + R"("/>
+                <Object name="A" id="a" position="1 0 1"/><Object name="B" id="b" position="1 0 3"/>
+              </Object></Template>)",
+                              "Rig.prefab")
+                              ->Instantiate();
+        return &rig->transform().Find("Hunter")->gameObject();
+    }
+    using GameObject = engine::GameObject;
+};
+
+TEST_F(WorldGameTest, AHunterHeldFastAwayFromItsSideRoadGoesBackToIt) {
+    GameObject* hunter = Rig("6 0.05 6");
+    Frames(60 * 3);
+    EXPECT_EQ(hunter->transform().position(), glm::vec3(6, 0.05f, 6)) << "not before it has stood still for long";
+    Frames(60 * 2);
+    EXPECT_NEAR(glm::distance(hunter->transform().position(), glm::vec3(1, 0.05f, 3)), 0.0f, 1e-5f);
+}
+
+TEST_F(WorldGameTest, AHunterStandingOnItsSideRoadIsKeepingWatch) {
+    GameObject* hunter = Rig("1.5 0.05 1");
+    Frames(60 * 6);
+    EXPECT_EQ(hunter->transform().position(), glm::vec3(1.5f, 0.05f, 1));
+}
+
+}  // namespace
