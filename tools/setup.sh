@@ -12,6 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb sox
+  librsvg2-bin
   dpkg-dev file desktop-file-utils appstream
   libstb-dev libtinygltf-dev
   libgraphviz-dev

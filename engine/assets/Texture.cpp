@@ -4,6 +4,8 @@
 
 #include "engine/assets/ImageHeader.h"
 #include "engine/assets/ResourcePath.h"
+#include "engine/assets/SvgSupport.h"
+#include "engine/core/ErrorBoundary.h"
 
 namespace engine {
 
@@ -20,6 +22,11 @@ std::shared_ptr<Texture> Texture::FromFile(const std::filesystem::path& file, st
     } else if (ending == ".svg") {
         type = FileType::Svg;
         header = ImageHeader::ReadSvg(bytes);
+        // What the drawing leaves out is told as the picture loads, headless runs included;
+        // the rest of the picture is still drawn.
+        const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+        for (const svg::Undrawn& item : svg::FindUndrawn(text))
+            CaughtErrors::Record("loading", svg::Describe(file.string(), item));
     } else if (ending == ".jpg") {
         type = FileType::Jpg;
         header = ImageHeader::ReadJpeg(bytes);

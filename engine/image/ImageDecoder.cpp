@@ -20,6 +20,7 @@
 #include "engine/core/Workers.h"
 #include "engine/image/JpegScaled.h"
 #include "engine/image/PngRows.h"
+#include "engine/image/SvgLayers.h"
 #include "engine/sdl/SdlError.h"
 
 namespace engine {
@@ -125,58 +126,6 @@ void RequireFewShapes(const Texture& texture, const pugi::xml_node& root) {
                                  " shapes; at most " + std::to_string(kMaxShapes) + " are drawn");
 }
 
-// The viewBox of the drawing's root: four numbers apart by blanks or commas; none when it has
-// none or it cannot be read.
-std::optional<std::array<double, 4>> ViewBoxOf(const pugi::xml_node& root) {
-    std::string text = root.attribute("viewBox").value();
-    for (char& c : text)
-        if (c == ',') c = ' ';
-    std::istringstream in(text);
-    std::array<double, 4> box{};
-    for (double& v : box)
-        if (!(in >> v)) return std::nullopt;
-    std::string rest;
-    if (in >> rest || !(box[2] > 0) || !(box[3] > 0)) return std::nullopt;
-    return box;
-}
-
-// The same drawing with its root sized width x height and told to fill that box whatever its
-// proportions (the vector rasteriser only scales uniformly when asked for a size), or only the
-// rows [top, top + rows) of that, when `rows` is given: the viewBox is cut to the band, so the
-// band is drawn at exactly the scale and place it has in the whole.
-std::string SvgAtSize(const Texture& texture, int width, int height, int top = 0, int rows = 0) {
-    pugi::xml_document doc;
-    const auto& data = texture.bytes();
-    const pugi::xml_parse_result parsed = doc.load_buffer(data.data(), data.size());
-    if (!parsed) throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": " + parsed.description());
-    pugi::xml_node root = doc.document_element();
-    RequireFewShapes(texture, root);
-    // Without a viewBox the drawing's units are the pixels of its own size.
-    if (!root.attribute("viewBox"))
-        root.append_attribute("viewBox") = ("0 0 " + std::to_string(texture.width()) + " " + std::to_string(texture.height())).c_str();
-    const auto set = [&](const char* name, const std::string& value) {
-        pugi::xml_attribute a = root.attribute(name);
-        if (!a) a = root.append_attribute(name);
-        a = value.c_str();
-    };
-    if (rows > 0) {
-        const std::optional<std::array<double, 4>> box = ViewBoxOf(root);
-        if (!box) throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": its viewBox cannot be read");
-        const double unitsPerRow = (*box)[3] / height;
-        char cut[160];
-        std::snprintf(cut, sizeof cut, "%.17g %.17g %.17g %.17g", (*box)[0], (*box)[1] + top * unitsPerRow, (*box)[2],
-                      rows * unitsPerRow);
-        set("viewBox", cut);
-        height = rows;
-    }
-    set("width", std::to_string(width));
-    set("height", std::to_string(height));
-    set("preserveAspectRatio", "none");
-    std::ostringstream out;
-    doc.save(out, "", pugi::format_raw);
-    return out.str();
-}
-
 // A large vector image is drawn in bands of rows at once, one thread each: the rasteriser is
 // single-threaded, and a full-screen picture with gradients takes it tens of milliseconds, on
 // the click that first shows it when it could not be made ahead. Each band is the whole drawing
@@ -193,11 +142,29 @@ int BandsFor(int width, int height) {
 }
 
 SharedSurface DrawSvg(const Texture& texture, int width, int height, int bands) {
-    bands = std::clamp(bands, 1, std::max(1, height));
-    if (bands == 1) {
-        const std::string svg = SvgAtSize(texture, width, height);
-        return ToArgb(texture, LoadBytes(texture, svg.data(), svg.size()));
+    std::optional<svg::PreparedSvg> prepared;
+    try {
+        prepared.emplace(texture.bytes(), texture.width(), texture.height());
+    } catch (const std::exception& e) {
+        throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": " + e.what());
     }
+    // Counted after <use> has been resolved, so copies count as what they draw.
+    RequireFewShapes(texture, prepared->drawing());
+    const svg::PreparedSvg::Rasterise rasterise = [&](const std::string& doc) { return LoadBytes(texture, doc.data(), doc.size()); };
+    // A blur reaches across the rows of a band, so a picture with filters is drawn in one piece.
+    bands = prepared->filtered() ? 1 : std::clamp(bands, 1, std::max(1, height));
+    const auto drawn = [&](int top, int rows) -> SharedSurface {
+        try {
+            if (prepared->layered()) return prepared->Draw(width, height, top, rows, rasterise);
+            const std::string svg = prepared->PlainAt(width, height, top, rows);
+            return ToArgb(texture, LoadBytes(texture, svg.data(), svg.size()));
+        } catch (const std::exception& e) {
+            const std::string what = e.what();
+            if (what.rfind("cannot ", 0) == 0) throw;
+            throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": " + what);
+        }
+    };
+    if (bands == 1) return drawn(0, 0);
     // Each band is turned into the picture's format straight into its rows of the whole, and let
     // go at once: a band drawn, then converted, then stitched would hold the picture three times.
     SharedSurface whole(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888), SdlDeleter{});
@@ -207,8 +174,7 @@ SharedSurface DrawSvg(const Texture& texture, int width, int height, int bands) 
     const auto draw = [&](int band) {
         try {
             const int rows = top(band + 1) - top(band);
-            const std::string svg = SvgAtSize(texture, width, height, top(band), rows);
-            const SurfacePtr part = LoadBytes(texture, svg.data(), svg.size());
+            const SharedSurface part = drawn(top(band), rows);
             if (part->w != width || part->h != rows)
                 throw std::runtime_error("cannot decode the image " + NameOf(texture) + ": a band came out at the wrong size");
             void* into = static_cast<unsigned char*>(whole->pixels) + static_cast<std::ptrdiff_t>(top(band)) * whole->pitch;

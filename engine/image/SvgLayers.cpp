@@ -1,0 +1,1110 @@
+#include "engine/image/SvgLayers.h"
+
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/assets/SvgSupport.h"
+#include "engine/image/SvgColor.h"
+#include "engine/sdl/SdlError.h"
+
+namespace engine::svg {
+namespace {
+
+// ---- the document's own vocabulary -------------------------------------------------------
+
+constexpr const char* kLayer = "vesk:layer";  // drawn as a layer of its own and composed
+constexpr const char* kHolds = "vesk:holds";  // holds such a layer somewhere inside
+constexpr const char* kBoth = "vesk:both";    // a shape whose fill and stroke are both painted
+
+bool IsShape(std::string_view name) {
+    return name == "path" || name == "rect" || name == "circle" || name == "ellipse" || name == "line" ||
+           name == "polyline" || name == "polygon";
+}
+bool IsContainer(std::string_view name) { return name == "g" || name == "svg" || name == "a" || name == "switch"; }
+bool IsLayerAttribute(std::string_view name) {
+    return name == "opacity" || name == "mask" || name == "clip-path" || name == "filter";
+}
+
+// The properties a style="..." may set that the rasteriser reads as attributes, or that the
+// composition here reads.
+constexpr std::array kProperties = {
+    "fill", "fill-opacity", "fill-rule", "stroke", "stroke-width", "stroke-opacity", "stroke-dasharray",
+    "stroke-dashoffset", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "opacity", "display",
+    "stop-color", "stop-opacity", "color", "mask", "clip-path", "filter", "flood-color", "flood-opacity",
+    "clip-rule", "mask-type", "font-size", "visibility",
+};
+
+std::string Trim(std::string_view s) {
+    const auto first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return {};
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return std::string(s.substr(first, last - first + 1));
+}
+
+void Set(pugi::xml_node e, const char* name, const std::string& value) {
+    pugi::xml_attribute a = e.attribute(name);
+    if (!a) a = e.append_attribute(name);
+    a = value.c_str();
+}
+
+double Number(const char* text, double otherwise) {
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text) return otherwise;
+    return *end == '%' ? v / 100 : v;
+}
+
+double Fraction(const pugi::xml_node& e, const char* name) {
+    const pugi::xml_attribute a = e.attribute(name);
+    return a ? std::clamp(Number(a.value(), 1), 0.0, 1.0) : 1.0;
+}
+
+// ---- transforms ----------------------------------------------------------------------------
+
+struct Affine {
+    double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
+    Affine operator*(const Affine& o) const {
+        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d, b * o.c + d * o.d, a * o.e + c * o.f + e,
+                b * o.e + d * o.f + f};
+    }
+    std::array<double, 2> Apply(double x, double y) const { return {a * x + c * y + e, b * x + d * y + f}; }
+    std::optional<Affine> Inverse() const {
+        const double det = a * d - b * c;
+        if (std::abs(det) < 1e-12) return std::nullopt;
+        return Affine{d / det, -b / det, -c / det, a / det, (c * f - d * e) / det, (b * e - a * f) / det};
+    }
+};
+
+Affine ParseTransform(const char* text) {
+    Affine m;
+    const char* at = text;
+    for (;;) {
+        while (*at && !std::isalpha(static_cast<unsigned char>(*at))) ++at;
+        if (!*at) break;
+        const char* nameStart = at;
+        while (std::isalpha(static_cast<unsigned char>(*at))) ++at;
+        const std::string name(nameStart, at);
+        while (*at && *at != '(') ++at;
+        if (!*at) break;
+        ++at;
+        std::vector<double> v;
+        for (;;) {
+            while (*at == ' ' || *at == ',' || *at == '\t' || *at == '\n' || *at == '\r') ++at;
+            if (*at == ')' || !*at) break;
+            char* end = nullptr;
+            const double n = std::strtod(at, &end);
+            if (end == at) break;
+            v.push_back(n);
+            at = end;
+        }
+        while (*at && *at != ')') ++at;
+        if (*at) ++at;
+        const auto arg = [&](std::size_t i, double otherwise) { return i < v.size() ? v[i] : otherwise; };
+        constexpr double kRadians = 3.14159265358979323846 / 180;
+        Affine t;
+        if (name == "matrix" && v.size() == 6) {
+            t = {v[0], v[1], v[2], v[3], v[4], v[5]};
+        } else if (name == "translate") {
+            t.e = arg(0, 0);
+            t.f = arg(1, 0);
+        } else if (name == "scale") {
+            t.a = arg(0, 1);
+            t.d = arg(1, t.a);
+        } else if (name == "rotate") {
+            const double r = arg(0, 0) * kRadians, cx = arg(1, 0), cy = arg(2, 0);
+            const Affine rotation{std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
+            t = Affine{1, 0, 0, 1, cx, cy} * rotation * Affine{1, 0, 0, 1, -cx, -cy};
+        } else if (name == "skewX") {
+            t.c = std::tan(arg(0, 0) * kRadians);
+        } else if (name == "skewY") {
+            t.b = std::tan(arg(0, 0) * kRadians);
+        }
+        m = m * t;
+    }
+    return m;
+}
+
+// ---- pixels --------------------------------------------------------------------------------
+
+// A layer: premultiplied red, green, blue and alpha bytes, row after row.
+struct Canvas {
+    int w = 0, h = 0;
+    std::vector<std::uint8_t> px;
+    Canvas(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height * 4, 0) {}
+    std::uint8_t* At(int x, int y) { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
+};
+
+inline std::uint8_t Mul(int a, int b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
+
+void Over(Canvas& into, const Canvas& layer) {
+    const std::size_t n = into.px.size();
+    for (std::size_t i = 0; i < n; i += 4) {
+        const int sa = layer.px[i + 3];
+        if (sa == 0) continue;
+        if (sa == 255) {
+            std::memcpy(&into.px[i], &layer.px[i], 4);
+            continue;
+        }
+        for (int k = 0; k < 4; ++k) into.px[i + k] = static_cast<std::uint8_t>(layer.px[i + k] + Mul(into.px[i + k], 255 - sa));
+    }
+}
+
+void Scale(Canvas& c, double factor) {
+    const int f = static_cast<int>(std::lround(std::clamp(factor, 0.0, 1.0) * 255));
+    for (std::uint8_t& v : c.px) v = Mul(v, f);
+}
+
+// A rasterised document's surface as a premultiplied layer, composed over `into`.
+void OverSurface(Canvas& into, SDL_Surface* s) {
+    if (s->w != into.w || s->h != into.h) throw std::runtime_error("a layer came out at the wrong size");
+    Canvas layer(into.w, into.h);
+    if (SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32, layer.px.data(),
+                          into.w * 4) != 0)
+        throw SdlError("cannot convert a layer");
+    for (std::size_t i = 0; i < layer.px.size(); i += 4) {
+        const int a = layer.px[i + 3];
+        if (a == 255) continue;
+        for (int k = 0; k < 3; ++k) layer.px[i + k] = Mul(layer.px[i + k], a);
+    }
+    Over(into, layer);
+}
+
+// One pass of a blur along rows (or, with `vertical`, columns): each pixel the mean of the box
+// [x - left, x + right], the premultiplied channels apart; outside the layer is transparent.
+void BoxPass(Canvas& c, int left, int right, bool vertical) {
+    const int lines = vertical ? c.w : c.h, length = vertical ? c.h : c.w;
+    const int size = left + right + 1;
+    std::vector<int> line(static_cast<std::size_t>(length) * 4);
+    for (int l = 0; l < lines; ++l) {
+        const auto at = [&](int i) { return vertical ? c.At(l, i) : c.At(i, l); };
+        for (int i = 0; i < length; ++i)
+            for (int k = 0; k < 4; ++k) line[static_cast<std::size_t>(i) * 4 + k] = at(i)[k];
+        std::array<int, 4> sum{};
+        for (int i = -left - 1; i < right; ++i)
+            if (i >= 0 && i < length)
+                for (int k = 0; k < 4; ++k) sum[k] += line[static_cast<std::size_t>(i) * 4 + k];
+        for (int i = 0; i < length; ++i) {
+            const int in = i + right, out = i - left - 1;
+            for (int k = 0; k < 4; ++k) {
+                if (in < length) sum[k] += line[static_cast<std::size_t>(in) * 4 + k];
+                if (out >= 0) sum[k] -= line[static_cast<std::size_t>(out) * 4 + k];
+                at(i)[k] = static_cast<std::uint8_t>((sum[k] + size / 2) / size);
+            }
+        }
+    }
+}
+
+// A gaussian blur of standard deviation `sigma` pixels along one axis: three box blurs, the
+// usual stand-in, wide as the box that has the gaussian's variance; below 2 pixels, where
+// boxes are too coarse, the kernel itself.
+void BlurAxis(Canvas& c, double sigma, bool vertical) {
+    if (sigma <= 0) return;
+    if (sigma < 2) {
+        const int r = static_cast<int>(std::ceil(sigma * 3));
+        std::vector<double> kernel(static_cast<std::size_t>(2 * r + 1));
+        double total = 0;
+        for (int i = -r; i <= r; ++i) total += kernel[static_cast<std::size_t>(i + r)] = std::exp(-i * i / (2 * sigma * sigma));
+        for (double& k : kernel) k /= total;
+        const int lines = vertical ? c.w : c.h, length = vertical ? c.h : c.w;
+        std::vector<double> line(static_cast<std::size_t>(length) * 4);
+        for (int l = 0; l < lines; ++l) {
+            const auto at = [&](int i) { return vertical ? c.At(l, i) : c.At(i, l); };
+            for (int i = 0; i < length; ++i)
+                for (int k = 0; k < 4; ++k) line[static_cast<std::size_t>(i) * 4 + k] = at(i)[k];
+            for (int i = 0; i < length; ++i)
+                for (int k = 0; k < 4; ++k) {
+                    double v = 0;
+                    for (int j = -r; j <= r; ++j)
+                        if (i + j >= 0 && i + j < length)
+                            v += kernel[static_cast<std::size_t>(j + r)] * line[static_cast<std::size_t>(i + j) * 4 + k];
+                    at(i)[k] = static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+                }
+        }
+        return;
+    }
+    const int d = static_cast<int>(std::floor(sigma * 3 * std::sqrt(2 * 3.14159265358979323846) / 4 + 0.5));
+    if (d % 2 == 1) {
+        for (int i = 0; i < 3; ++i) BoxPass(c, d / 2, d / 2, vertical);
+    } else {
+        BoxPass(c, d / 2, d / 2 - 1, vertical);
+        BoxPass(c, d / 2 - 1, d / 2, vertical);
+        BoxPass(c, d / 2, d / 2, vertical);
+    }
+}
+
+void Blur(Canvas& c, double sx, double sy) {
+    BlurAxis(c, sx, false);
+    BlurAxis(c, sy, true);
+}
+
+Canvas Shifted(const Canvas& c, int dx, int dy) {
+    Canvas out(c.w, c.h);
+    for (int y = 0; y < c.h; ++y) {
+        const int from = y - dy;
+        if (from < 0 || from >= c.h) continue;
+        for (int x = 0; x < c.w; ++x) {
+            const int fx = x - dx;
+            if (fx >= 0 && fx < c.w) std::memcpy(out.At(x, y), &c.px[(static_cast<std::size_t>(from) * c.w + fx) * 4], 4);
+        }
+    }
+    return out;
+}
+
+// ---- embedded pictures ---------------------------------------------------------------------
+
+std::vector<unsigned char> Base64(std::string_view text) {
+    std::vector<unsigned char> out;
+    unsigned value = 0;
+    int bits = 0;
+    for (char ch : text) {
+        int v;
+        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+        else if (ch == '+' || ch == '-') v = 62;
+        else if (ch == '/' || ch == '_') v = 63;
+        else continue;  // blanks and line breaks inside the data, and the padding
+        value = (value << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<unsigned char>((value >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+// The picture a data: address holds, as premultiplied RGBA; nothing for anything else (a file
+// or a URL is never read).
+std::optional<Canvas> EmbeddedPicture(const pugi::xml_node& image) {
+    std::string href = image.attribute("href").value();
+    if (href.empty()) href = image.attribute("xlink:href").value();
+    href = Trim(href);
+    const auto comma = href.find(',');
+    if (href.rfind("data:image/", 0) != 0 || comma == std::string::npos || href.substr(0, comma).find(";base64") == std::string::npos)
+        return std::nullopt;
+    const std::vector<unsigned char> bytes = Base64(std::string_view(href).substr(comma + 1));
+    if (bytes.empty()) return std::nullopt;
+    SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
+    if (!in) return std::nullopt;
+    const bool png = bytes.size() > 4 && bytes[0] == 0x89 && bytes[1] == 'P';
+    const bool jpeg = bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    SurfacePtr loaded(png || jpeg ? IMG_LoadTyped_RW(in, 0, png ? "PNG" : "JPG") : nullptr);
+    SDL_RWclose(in);
+    if (!loaded) return std::nullopt;
+    Canvas c(loaded->w, loaded->h);
+    if (SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels, loaded->pitch, SDL_PIXELFORMAT_RGBA32,
+                          c.px.data(), c.w * 4) != 0)
+        return std::nullopt;
+    for (std::size_t i = 0; i < c.px.size(); i += 4)
+        for (int k = 0; k < 3; ++k) c.px[i + k] = Mul(c.px[i + k], c.px[i + 3]);
+    return c;
+}
+
+// The bilinear sample of a picture at (u, v), its pixels' centres at half-integers; edges held.
+std::array<double, 4> Sample(const Canvas& p, double u, double v) {
+    const double x = std::clamp(u - 0.5, 0.0, p.w - 1.0), y = std::clamp(v - 0.5, 0.0, p.h - 1.0);
+    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+    const int x1 = std::min(x0 + 1, p.w - 1), y1 = std::min(y0 + 1, p.h - 1);
+    const double fx = x - x0, fy = y - y0;
+    std::array<double, 4> out{};
+    const auto px = [&](int xx, int yy) { return &p.px[(static_cast<std::size_t>(yy) * p.w + xx) * 4]; };
+    for (int k = 0; k < 4; ++k)
+        out[static_cast<std::size_t>(k)] = (px(x0, y0)[k] * (1 - fx) + px(x1, y0)[k] * fx) * (1 - fy) +
+                                           (px(x0, y1)[k] * (1 - fx) + px(x1, y1)[k] * fx) * fy;
+    return out;
+}
+
+// ---- the rewrite ---------------------------------------------------------------------------
+
+void ExpandStyles(pugi::xml_node e) {
+    if (e.attribute("style")) {
+        for (const char* property : kProperties) {
+            const std::string v = Property(e, property);
+            if (!v.empty()) Set(e, property, v);
+        }
+        e.remove_attribute("style");
+    }
+    for (pugi::xml_node child : e.children())
+        if (child.type() == pugi::node_element) ExpandStyles(child);
+}
+
+bool Drawn(std::string_view name) {
+    static const std::unordered_set<std::string_view> kKept = {
+        "svg", "g", "defs", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon", "linearGradient",
+        "radialGradient", "stop", "style", "use", "symbol", "switch", "a", "mask", "clipPath", "image", "filter",
+        "feGaussianBlur", "feOffset", "feFlood", "feComposite", "feMerge", "feMergeNode", "feDropShadow", "feBlend"};
+    return kKept.contains(name);
+}
+
+// Leaves out what is not drawn (reported as the picture loads), names every SVG element by its
+// own name, and puts a <switch>'s choice in its place.
+void Clean(pugi::xml_node e) {
+    for (pugi::xml_node child = e.first_child(); child;) {
+        pugi::xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_element) {
+            const std::string name = SvgName(child);
+            if (name.empty() || !Drawn(name) || (name == "svg")) {
+                e.remove_child(child);
+            } else {
+                if (name != child.name()) child.set_name(name.c_str());
+                if (name == "switch") {
+                    const pugi::xml_node chosen = SwitchChoice(child);
+                    for (pugi::xml_node other = child.first_child(); other;) {
+                        pugi::xml_node after = other.next_sibling();
+                        if (other != chosen) child.remove_child(other);
+                        other = after;
+                    }
+                    child.set_name("g");
+                }
+                Clean(child);
+            }
+        } else if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) {
+            e.remove_child(child);
+        } else if (std::strcmp(e.name(), "style") != 0) {
+            e.remove_child(child);
+        }
+        child = next;
+    }
+}
+
+void CollectIds(pugi::xml_node e, std::unordered_map<std::string, pugi::xml_node>& ids) {
+    if (const char* id = e.attribute("id").value(); *id) ids.emplace(id, e);
+    for (pugi::xml_node child : e.children())
+        if (child.type() == pugi::node_element) CollectIds(child, ids);
+}
+
+void FindUses(pugi::xml_node e, std::vector<pugi::xml_node>& uses) {
+    for (pugi::xml_node child : e.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (std::strcmp(child.name(), "use") == 0) uses.push_back(child);
+        else FindUses(child, uses);
+    }
+}
+
+void RemoveIds(pugi::xml_node e) {
+    e.remove_attribute("id");
+    for (pugi::xml_node child : e.children())
+        if (child.type() == pugi::node_element) RemoveIds(child);
+}
+
+// Each <use> becomes a group holding a copy of what it names, moved by its x and y. A copy may
+// hold further uses, resolved in the next round; a use inside what it names, or a document that
+// multiplies beyond reason, stops it.
+void ResolveUses(pugi::xml_node root) {
+    constexpr int kRounds = 8;
+    constexpr int kMostCopies = 4096;
+    int copies = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        std::unordered_map<std::string, pugi::xml_node> ids;
+        CollectIds(root, ids);
+        std::vector<pugi::xml_node> uses;
+        FindUses(root, uses);
+        if (uses.empty()) return;
+        for (pugi::xml_node use : uses) {
+            std::string ref = LocalReference(use.attribute("href").value());
+            if (ref.empty()) ref = LocalReference(use.attribute("xlink:href").value());
+            const auto found = ids.find(ref);
+            bool inside = false;
+            if (found != ids.end())
+                for (pugi::xml_node up = use; up; up = up.parent()) inside = inside || up == found->second;
+            if (found != ids.end() && !inside && ++copies <= kMostCopies) {
+                pugi::xml_node group = use.parent().insert_child_before("g", use);
+                for (const pugi::xml_attribute& a : use.attributes()) {
+                    const std::string_view n = a.name();
+                    if (n != "x" && n != "y" && n != "width" && n != "height" && n != "href" && n != "xlink:href" && n != "id")
+                        group.append_attribute(a.name()) = a.value();
+                }
+                const double x = Number(use.attribute("x").value(), 0), y = Number(use.attribute("y").value(), 0);
+                if (x != 0 || y != 0) {
+                    char move[96];
+                    std::snprintf(move, sizeof move, " translate(%.17g %.17g)", x, y);
+                    Set(group, "transform", std::string(group.attribute("transform").value()) + move);
+                }
+                pugi::xml_node copy = group.append_copy(found->second);
+                RemoveIds(copy);
+                if (std::strcmp(copy.name(), "symbol") == 0) copy.set_name("g");
+                copy.remove_attribute("display");
+            }
+            use.parent().remove_child(use);
+        }
+    }
+}
+
+struct Inherited {
+    Color color{0, 0, 0, 1};
+    double fillOpacity = 1, strokeOpacity = 1;
+    bool fill = true, stroke = false;
+};
+
+// Every colour as #rrggbb, its opacity moved to the matching opacity attribute, `transparent`
+// as none, currentColor as the colour it inherits; and which shapes paint both fill and stroke.
+void ResolveColors(pugi::xml_node e, Inherited in) {
+    for (const char* opacity : {"opacity", "fill-opacity", "stroke-opacity", "stop-opacity", "flood-opacity"})
+        if (pugi::xml_attribute a = e.attribute(opacity)) {
+            char v[32];
+            std::snprintf(v, sizeof v, "%.6g", std::clamp(Number(a.value(), 1), 0.0, 1.0));
+            a = v;
+        }
+    if (const pugi::xml_attribute c = e.attribute("color"))
+        if (const std::optional<Color> parsed = ParseColor(c.value())) in.color = *parsed;
+    if (e.attribute("fill-opacity")) in.fillOpacity = Number(e.attribute("fill-opacity").value(), 1);
+    if (e.attribute("stroke-opacity")) in.strokeOpacity = Number(e.attribute("stroke-opacity").value(), 1);
+    const auto paint = [&](const char* name, const char* opacityName, double inherited, bool* painted) {
+        pugi::xml_attribute a = e.attribute(name);
+        if (!a) return;
+        const std::string value = Trim(a.value());
+        if (value.rfind("url(", 0) == 0) {
+            const auto close = value.find(')');
+            a = value.substr(0, close == std::string::npos ? value.size() : close + 1).c_str();
+            if (painted) *painted = true;
+            return;
+        }
+        if (value == "none") {
+            if (painted) *painted = false;
+            return;
+        }
+        std::optional<Color> c = value == "currentColor" ? std::optional<Color>(in.color) : ParseColor(value);
+        if (!c) {
+            if (painted) *painted = true;
+            return;
+        }
+        if (c->alpha <= 0) {
+            // Stops and floods keep their place in a gradient or a filter: they become see-through.
+            if (painted) {
+                a = "none";
+                *painted = false;
+                return;
+            }
+            c->alpha = 0;
+        }
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c->r, c->g, c->b);
+        a = hex;
+        if (painted) *painted = true;
+        if (c->alpha < 1) {
+            const double own = e.attribute(opacityName) ? Number(e.attribute(opacityName).value(), 1) : inherited;
+            char v[32];
+            std::snprintf(v, sizeof v, "%.6g", own * c->alpha);
+            Set(e, opacityName, v);
+        }
+    };
+    paint("fill", "fill-opacity", in.fillOpacity, &in.fill);
+    paint("stroke", "stroke-opacity", in.strokeOpacity, &in.stroke);
+    paint("stop-color", "stop-opacity", 1, nullptr);
+    paint("flood-color", "flood-opacity", 1, nullptr);
+    if (IsShape(e.name()) && in.fill && in.stroke) Set(e, kBoth, "1");
+    for (pugi::xml_node child : e.children())
+        if (child.type() == pugi::node_element) ResolveColors(child, in);
+}
+
+// Gradients and style sheets go to one <defs> first in the drawing (every part of the picture
+// draws with them); masks, clip paths and filters to the resources; symbols and what else a
+// <defs> held are not drawn where they stand.
+void Gather(pugi::xml_node e, pugi::xml_node defs, pugi::xml_node resources, bool inDefs) {
+    for (pugi::xml_node child = e.first_child(); child;) {
+        pugi::xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_element && child != defs) {
+            const std::string_view n = child.name();
+            if (n == "linearGradient" || n == "radialGradient" || n == "style") {
+                defs.append_move(child);
+            } else if (n == "mask" || n == "clipPath" || n == "filter") {
+                Gather(child, defs, resources, false);
+                resources.append_move(child);
+            } else if (n == "defs" || n == "symbol") {
+                Gather(child, defs, resources, true);
+                e.remove_child(child);
+            } else {
+                Gather(child, defs, resources, inDefs);
+                if (inDefs) e.remove_child(child);
+            }
+        }
+        child = next;
+    }
+}
+
+struct Marks {
+    const std::unordered_map<std::string, pugi::xml_node>& resources;
+    bool layered = false, filtered = false;
+
+    int Shapes(pugi::xml_node e) const {
+        if (IsShape(e.name())) return 1;
+        int n = 0;
+        for (pugi::xml_node child : e.children())
+            if (child.type() == pugi::node_element) n += Shapes(child);
+        return n;
+    }
+
+    pugi::xml_node OnlyShape(pugi::xml_node e) const {
+        if (IsShape(e.name())) return e;
+        for (pugi::xml_node child : e.children())
+            if (child.type() == pugi::node_element && Shapes(child) == 1) return OnlyShape(child);
+        return {};
+    }
+
+    // Marks the elements drawn as layers and those that hold one; true when e holds or is one.
+    bool Mark(pugi::xml_node e) {
+        bool holds = false;
+        for (pugi::xml_node child : e.children())
+            if (child.type() == pugi::node_element) holds = Mark(child) || holds;
+        const std::string_view name = e.name();
+        bool layer = name == "image";
+        for (const char* reference : {"mask", "clip-path", "filter"}) {
+            pugi::xml_attribute a = e.attribute(reference);
+            if (!a) continue;
+            const auto found = resources.find(LocalReference(a.value()));
+            const char* wanted = std::strcmp(reference, "clip-path") == 0 ? "clipPath" : reference;
+            if (found == resources.end() || std::strcmp(found->second.name(), wanted) != 0) {
+                e.remove_attribute(a);
+                continue;
+            }
+            layer = true;
+            if (std::strcmp(reference, "filter") == 0) filtered = true;
+        }
+        if (pugi::xml_attribute a = e.attribute("opacity")) {
+            const double opacity = Number(a.value(), 1);
+            if (opacity >= 1) {
+                e.remove_attribute(a);
+            } else if (!layer && !holds && IsContainer(name) && Shapes(e) == 1 && !OnlyShape(e).attribute(kBoth)) {
+                // One shape that paints once: its own opacity is the group's.
+                pugi::xml_node shape = OnlyShape(e);
+                char v[32];
+                std::snprintf(v, sizeof v, "%.6g", opacity * Number(shape.attribute("opacity").value(), 1));
+                Set(shape, "opacity", v);
+                e.remove_attribute(a);
+            } else if (IsContainer(name) || e.attribute(kBoth) || holds) {
+                layer = true;
+            }
+        }
+        if (layer) {
+            Set(e, kLayer, "1");
+            layered = true;
+        }
+        if (holds) Set(e, kHolds, "1");
+        return holds || layer;
+    }
+};
+
+// ---- writing a document back ---------------------------------------------------------------
+
+void Escaped(std::string& out, const char* text) {
+    for (const char* c = text; *c; ++c) {
+        switch (*c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            default: out += *c;
+        }
+    }
+}
+
+struct Writer {
+    // Only these elements and everything inside the members; all when there are no members.
+    const std::unordered_set<const void*>* keep = nullptr;
+    const std::unordered_set<const void*>* members = nullptr;
+    std::string out;
+
+    void Attributes(const pugi::xml_node& e, bool strip) {
+        for (const pugi::xml_attribute& a : e.attributes()) {
+            const std::string_view n = a.name();
+            if (n.starts_with("vesk:") || (strip && IsLayerAttribute(n))) continue;
+            out += ' ';
+            out += a.name();
+            out += "=\"";
+            Escaped(out, a.value());
+            out += '"';
+        }
+    }
+
+    void Element(const pugi::xml_node& e, bool whole) {
+        out += '<';
+        out += e.name();
+        Attributes(e, e.attribute(kLayer));
+        out += '>';
+        Children(e, whole);
+        out += "</";
+        out += e.name();
+        out += '>';
+    }
+
+    void Children(const pugi::xml_node& e, bool whole) {
+        for (const pugi::xml_node& child : e.children()) {
+            if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) {
+                Escaped(out, child.value());
+                continue;
+            }
+            if (child.type() != pugi::node_element) continue;
+            const bool member = whole || !members || members->contains(child.internal_object());
+            if (member || keep->contains(child.internal_object())) Element(child, member);
+        }
+    }
+};
+
+}  // namespace
+
+static pugi::xml_node DocumentRoot(const pugi::xml_node& document) {
+    for (const pugi::xml_node& child : document.children())
+        if (child.type() == pugi::node_element) return child;
+    return {};
+}
+
+// ---- drawing with layers ---------------------------------------------------------------------
+
+struct PreparedSvg::Impl {
+    const Rasterise& rasterise;
+    int width, height, top, rows;
+    std::array<double, 4> box;  // the root's viewBox
+    std::unordered_map<std::string, pugi::xml_node> resources;
+    int depth = 0;
+
+    static std::array<double, 4> ViewBox(const pugi::xml_node& root) {
+        std::string text = root.attribute("viewBox").value();
+        std::replace(text.begin(), text.end(), ',', ' ');
+        std::array<double, 4> b{};
+        const char* at = text.c_str();
+        for (double& v : b) {
+            char* end = nullptr;
+            v = std::strtod(at, &end);
+            if (end == at) throw std::runtime_error("its viewBox cannot be read");
+            at = end;
+        }
+        if (!(b[2] > 0) || !(b[3] > 0)) throw std::runtime_error("its viewBox cannot be read");
+        return b;
+    }
+
+    // The document of `root`, with only what `members` name (and what holds them), at the band.
+    static std::string Write(const pugi::xml_node& root, const std::array<double, 4>& box, int width, int height, int top,
+                             int rows, const std::unordered_set<const void*>* keep,
+                             const std::unordered_set<const void*>* members) {
+        Writer w;
+        w.keep = keep;
+        w.members = members;
+        w.out.reserve(4096);
+        w.out += "<svg";
+        for (const pugi::xml_attribute& a : root.attributes()) {
+            const std::string_view n = a.name();
+            if (n == "width" || n == "height" || n == "viewBox" || n == "preserveAspectRatio" || n.starts_with("vesk:") ||
+                IsLayerAttribute(n))
+                continue;
+            w.out += ' ';
+            w.out += a.name();
+            w.out += "=\"";
+            Escaped(w.out, a.value());
+            w.out += '"';
+        }
+        double y = box[1], h = box[3];
+        if (rows > 0) {
+            const double unitsPerRow = box[3] / height;
+            y = box[1] + top * unitsPerRow;
+            h = rows * unitsPerRow;
+        }
+        char sized[256];
+        std::snprintf(sized, sizeof sized, " viewBox=\"%.17g %.17g %.17g %.17g\" width=\"%d\" height=\"%d\" preserveAspectRatio=\"none\">",
+                      box[0], y, box[2], h, width, rows > 0 ? rows : height);
+        w.out += sized;
+        // The gathered gradients always come along: any part may draw with them.
+        const pugi::xml_node defs = root.first_child();
+        for (const pugi::xml_node& child : root.children()) {
+            if (child.type() != pugi::node_element) continue;
+            const bool whole = !members || child == defs || members->contains(child.internal_object());
+            if (whole || keep->contains(child.internal_object())) w.Element(child, whole);
+        }
+        w.out += "</svg>";
+        return std::move(w.out);
+    }
+
+    Canvas Blank() const { return Canvas(width, rows); }
+
+    // Device pixels of the band from the user space where `e` draws (its own transform included).
+    Affine Ctm(const pugi::xml_node& e) const {
+        std::vector<pugi::xml_node> chain;
+        for (pugi::xml_node up = e; up && up.type() == pugi::node_element && up.parent().type() == pugi::node_element; up = up.parent())
+            chain.push_back(up);
+        const double sx = width / box[2], sy = height / box[3];
+        Affine m{sx, 0, 0, sy, -box[0] * sx, -box[1] * sy - top};
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+            if (const char* t = it->attribute("transform").value(); *t) m = m * ParseTransform(t);
+        return m;
+    }
+
+    void Flush(std::vector<pugi::xml_node>& run, Canvas& into) const {
+        if (run.empty()) return;
+        std::unordered_set<const void*> members, keep;
+        for (const pugi::xml_node& m : run) {
+            members.insert(m.internal_object());
+            for (pugi::xml_node up = m.parent(); up && up.type() == pugi::node_element; up = up.parent())
+                if (!keep.insert(up.internal_object()).second) break;
+        }
+        const pugi::xml_node root = DocumentRoot(run.front().root());
+        const std::string text = Write(root, box, width, height, top, rows, &keep, &members);
+        run.clear();
+        const SurfacePtr drawn = rasterise(text);
+        if (!drawn) throw std::runtime_error("a layer could not be drawn");
+        OverSurface(into, drawn.get());
+    }
+
+    void Content(const pugi::xml_node& container, Canvas& into) {
+        std::vector<pugi::xml_node> run;
+        for (const pugi::xml_node& child : container.children()) {
+            if (child.type() != pugi::node_element) continue;
+            if (container == DocumentRoot(container.root()) && child == container.first_child()) continue;  // the defs
+            if (child.attribute(kLayer)) {
+                Flush(run, into);
+                Canvas layer = Layer(child);
+                Over(into, layer);
+            } else if (child.attribute(kHolds)) {
+                // What comes before a layer inside is drawn first, and the group's own attributes
+                // come along with every part of it.
+                Flush(run, into);
+                Content(child, into);
+            } else {
+                run.push_back(child);
+            }
+        }
+        Flush(run, into);
+    }
+
+    Canvas Layer(const pugi::xml_node& e) {
+        if (++depth > 16) throw std::runtime_error("its masks or clip paths nest too deep");
+        Canvas c = Blank();
+        const std::string_view name = e.name();
+        if (name == "image") {
+            Image(e, c);
+        } else if (IsContainer(name)) {
+            Content(e, c);
+        } else {
+            std::vector<pugi::xml_node> run{e};
+            Flush(run, c);
+        }
+        if (const pugi::xml_attribute f = e.attribute("filter")) c = Filter(e, resources.at(LocalReference(f.value())), c);
+        if (const pugi::xml_attribute clip = e.attribute("clip-path")) {
+            const Canvas m = Referenced(e, resources.at(LocalReference(clip.value())), true);
+            for (std::size_t i = 0; i < c.px.size(); i += 4)
+                for (int k = 0; k < 4; ++k) c.px[i + k] = Mul(c.px[i + k], m.px[i + 3]);
+        }
+        if (const pugi::xml_attribute mask = e.attribute("mask")) {
+            const pugi::xml_node source = resources.at(LocalReference(mask.value()));
+            const Canvas m = Referenced(e, source, false);
+            const bool alpha = Trim(source.attribute("mask-type").value()) == "alpha";
+            for (std::size_t i = 0; i < c.px.size(); i += 4) {
+                const std::uint8_t* p = &m.px[i];
+                const int v = alpha ? p[3] : static_cast<int>(std::lround(0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]));
+                for (int k = 0; k < 4; ++k) c.px[i + k] = Mul(c.px[i + k], std::min(v, 255));
+            }
+        }
+        if (const pugi::xml_attribute o = e.attribute("opacity")) Scale(c, Number(o.value(), 1));
+        --depth;
+        return c;
+    }
+
+    // A mask's or a clip path's content drawn where `user` stands, in its user space.
+    Canvas Referenced(const pugi::xml_node& user, const pugi::xml_node& source, bool clip) {
+        pugi::xml_document t;
+        const pugi::xml_node root = DocumentRoot(user.root());
+        pugi::xml_node at = t.append_child("svg");
+        for (const pugi::xml_attribute& a : root.attributes())
+            if (!IsLayerAttribute(a.name()) && !std::string_view(a.name()).starts_with("vesk:")) at.append_attribute(a.name()) = a.value();
+        at.append_copy(root.first_child());
+        std::vector<pugi::xml_node> chain;
+        for (pugi::xml_node up = user.parent(); up && up != root; up = up.parent()) chain.push_back(up);
+        for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+            pugi::xml_node copy = at.append_child(it->name());
+            for (const pugi::xml_attribute& a : it->attributes())
+                if (!IsLayerAttribute(a.name()) && !std::string_view(a.name()).starts_with("vesk:")) copy.append_attribute(a.name()) = a.value();
+            at = copy;
+        }
+        pugi::xml_node group = at.append_child("g");
+        if (const char* transform = user.attribute("transform").value(); *transform) group.append_attribute("transform") = transform;
+        bool holds = false;
+        for (const pugi::xml_node& child : source.children())
+            if (child.type() == pugi::node_element) {
+                pugi::xml_node copy = group.append_copy(child);
+                if (clip) Solid(copy);
+                holds = holds || copy.attribute(kLayer) || copy.attribute(kHolds);
+            }
+        Canvas m = Blank();
+        if (holds) {
+            Content(group, m);
+        } else {
+            std::vector<pugi::xml_node> run{group};
+            Flush(run, m);
+        }
+        return m;
+    }
+
+    // A clip path's shapes count by where they are, not by how they are painted.
+    static void Solid(pugi::xml_node e) {
+        for (const char* a : {"opacity", "fill-opacity", "stroke", "mask", "filter", kLayer, kHolds}) e.remove_attribute(a);
+        Set(e, "stroke", "none");
+        if (IsShape(e.name())) {
+            Set(e, "fill", "#000000");
+            if (const pugi::xml_attribute rule = e.attribute("clip-rule")) Set(e, "fill-rule", rule.value());
+        }
+        for (pugi::xml_node child : e.children())
+            if (child.type() == pugi::node_element) Solid(child);
+    }
+
+    void Image(const pugi::xml_node& e, Canvas& c) const {
+        const std::optional<Canvas> picture = EmbeddedPicture(e);
+        if (!picture) return;
+        const double x = Number(e.attribute("x").value(), 0), y = Number(e.attribute("y").value(), 0);
+        const double w = e.attribute("width") ? Number(e.attribute("width").value(), 0) : picture->w;
+        const double h = e.attribute("height") ? Number(e.attribute("height").value(), 0) : picture->h;
+        if (!(w > 0) || !(h > 0)) return;
+        // preserveAspectRatio: where the picture sits in its box, and whether it fills (slice)
+        // or fits (meet) it.
+        const std::string fit = Trim(e.attribute("preserveAspectRatio").value());
+        double sx = w / picture->w, sy = h / picture->h, ox = x, oy = y;
+        if (fit.rfind("none", 0) != 0) {
+            const double s = fit.find("slice") != std::string::npos ? std::max(sx, sy) : std::min(sx, sy);
+            const double alignX = fit.empty() ? 0.5 : (fit.find("xMax") != std::string::npos ? 1.0 : fit.find("xMin") != std::string::npos ? 0.0 : 0.5);
+            const double alignY = fit.empty() ? 0.5 : (fit.find("YMax") != std::string::npos ? 1.0 : fit.find("YMin") != std::string::npos ? 0.0 : 0.5);
+            ox = x + (w - picture->w * s) * alignX;
+            oy = y + (h - picture->h * s) * alignY;
+            sx = sy = s;
+        }
+        const Affine toDevice = Ctm(e) * Affine{sx, 0, 0, sy, ox, oy};
+        const Affine userToDevice = Ctm(e);
+        const std::optional<Affine> back = toDevice.Inverse();
+        const std::optional<Affine> userBack = userToDevice.Inverse();
+        if (!back || !userBack) return;
+        // The device pixels the picture's box can reach.
+        double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+        for (const auto& [px, py] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}}) {
+            const auto p = userToDevice.Apply(px, py);
+            minX = std::min(minX, p[0]), maxX = std::max(maxX, p[0]), minY = std::min(minY, p[1]), maxY = std::max(maxY, p[1]);
+        }
+        const int x0 = std::max(0, static_cast<int>(std::floor(minX))), x1 = std::min(c.w, static_cast<int>(std::ceil(maxX)));
+        const int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(c.h, static_cast<int>(std::ceil(maxY)));
+        for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px) {
+                const auto inBox = userBack->Apply(px + 0.5, py + 0.5);
+                if (inBox[0] < x || inBox[0] >= x + w || inBox[1] < y || inBox[1] >= y + h) continue;
+                const auto uv = back->Apply(px + 0.5, py + 0.5);
+                if (uv[0] < 0 || uv[0] >= picture->w || uv[1] < 0 || uv[1] >= picture->h) continue;
+                const std::array<double, 4> s = Sample(*picture, uv[0], uv[1]);
+                std::uint8_t* d = c.At(px, py);
+                const double keep = 1 - s[3] / 255;
+                for (int k = 0; k < 4; ++k)
+                    d[k] = static_cast<std::uint8_t>(std::clamp(std::lround(s[static_cast<std::size_t>(k)] + d[k] * keep), 0L, 255L));
+            }
+    }
+
+    // ---- filters ----
+
+    Canvas Filter(const pugi::xml_node& e, const pugi::xml_node& filter, const Canvas& source) const {
+        const Affine m = Ctm(e);
+        const double scaleX = std::hypot(m.a, m.b), scaleY = std::hypot(m.c, m.d);
+        // The region the filter draws in: by default a tenth more than the picture's extent on
+        // each side; the extent is taken from the pixels drawn.
+        int bx0 = source.w, by0 = source.h, bx1 = 0, by1 = 0;
+        for (int y = 0; y < source.h; ++y)
+            for (int x = 0; x < source.w; ++x)
+                if (source.px[(static_cast<std::size_t>(y) * source.w + x) * 4 + 3]) {
+                    bx0 = std::min(bx0, x), bx1 = std::max(bx1, x + 1), by0 = std::min(by0, y), by1 = std::max(by1, y + 1);
+                }
+        double rx0, ry0, rx1, ry1;
+        const auto len = [&](const char* name, double otherwise) {
+            const pugi::xml_attribute a = filter.attribute(name);
+            return a ? Number(a.value(), otherwise) : otherwise;
+        };
+        if (Trim(filter.attribute("filterUnits").value()) == "userSpaceOnUse") {
+            const double x = len("x", 0), y = len("y", 0), w = len("width", 0), h = len("height", 0);
+            rx0 = ry0 = 1e30, rx1 = ry1 = -1e30;
+            for (const auto& [px, py] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}}) {
+                const auto p = m.Apply(px, py);
+                rx0 = std::min(rx0, p[0]), rx1 = std::max(rx1, p[0]), ry0 = std::min(ry0, p[1]), ry1 = std::max(ry1, p[1]);
+            }
+        } else {
+            const double bw = std::max(0, bx1 - bx0), bh = std::max(0, by1 - by0);
+            rx0 = bx0 + len("x", -0.1) * bw, ry0 = by0 + len("y", -0.1) * bh;
+            rx1 = rx0 + len("width", 1.2) * bw, ry1 = ry0 + len("height", 1.2) * bh;
+        }
+        const int x0 = std::max(0, static_cast<int>(std::floor(rx0))), y0 = std::max(0, static_cast<int>(std::floor(ry0)));
+        const int x1 = std::min(source.w, static_cast<int>(std::ceil(rx1))), y1 = std::min(source.h, static_cast<int>(std::ceil(ry1)));
+        const auto inRegion = [&](Canvas& c) {
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x)
+                    if (x < x0 || x >= x1 || y < y0 || y >= y1) std::memset(c.At(x, y), 0, 4);
+        };
+        Canvas sourceAlpha = source;
+        for (std::size_t i = 0; i < sourceAlpha.px.size(); i += 4) sourceAlpha.px[i] = sourceAlpha.px[i + 1] = sourceAlpha.px[i + 2] = 0;
+        std::unordered_map<std::string, Canvas> results;
+        std::optional<Canvas> last;
+        const auto input = [&](const pugi::xml_node& p, const char* name) -> Canvas {
+            const std::string in = Trim(p.attribute(name).value());
+            if (in == "SourceGraphic") return source;
+            if (in == "SourceAlpha") return sourceAlpha;
+            if (const auto found = results.find(in); found != results.end()) return found->second;
+            return last ? *last : source;
+        };
+        const auto flood = [&](const pugi::xml_node& p) {
+            Canvas c = Blank();
+            const std::optional<Color> color = ParseColor(p.attribute("flood-color") ? p.attribute("flood-color").value() : "black");
+            const double opacity = Fraction(p, "flood-opacity");
+            const Color f = color.value_or(Color{});
+            const int a = static_cast<int>(std::lround(255 * opacity * f.alpha));
+            for (std::size_t i = 0; i < c.px.size(); i += 4) {
+                c.px[i] = Mul(f.r, a), c.px[i + 1] = Mul(f.g, a), c.px[i + 2] = Mul(f.b, a), c.px[i + 3] = static_cast<std::uint8_t>(a);
+            }
+            inRegion(c);
+            return c;
+        };
+        const auto blur = [&](Canvas c, const pugi::xml_node& p) {
+            double sx = 0, sy = 0;
+            const char* d = p.attribute("stdDeviation").value();
+            char* end = nullptr;
+            sx = std::strtod(d, &end);
+            sy = sx;
+            if (end && *end) {
+                char* after = nullptr;
+                while (*end == ',' || *end == ' ') ++end;
+                const double second = std::strtod(end, &after);
+                if (after != end) sy = second;
+            }
+            Blur(c, std::max(0.0, sx) * scaleX, std::max(0.0, sy) * scaleY);
+            return c;
+        };
+        const auto offset = [&](const Canvas& c, const pugi::xml_node& p) {
+            const double dx = Number(p.attribute("dx").value(), 0), dy = Number(p.attribute("dy").value(), 0);
+            return Shifted(c, static_cast<int>(std::lround(m.a * dx + m.c * dy)), static_cast<int>(std::lround(m.b * dx + m.d * dy)));
+        };
+        for (const pugi::xml_node& p : filter.children()) {
+            if (p.type() != pugi::node_element) continue;
+            const std::string_view n = p.name();
+            std::optional<Canvas> out;
+            if (n == "feGaussianBlur") {
+                out = blur(input(p, "in"), p);
+            } else if (n == "feOffset") {
+                out = offset(input(p, "in"), p);
+            } else if (n == "feFlood") {
+                out = flood(p);
+            } else if (n == "feMerge") {
+                out = Blank();
+                for (const pugi::xml_node& node : p.children("feMergeNode")) Over(*out, input(node, "in"));
+            } else if (n == "feBlend") {
+                out = input(p, "in2");
+                Over(*out, input(p, "in"));
+            } else if (n == "feComposite") {
+                out = Composite(input(p, "in"), input(p, "in2"), p);
+            } else if (n == "feDropShadow") {
+                const Canvas in = input(p, "in");
+                Canvas shadow = in;
+                for (std::size_t i = 0; i < shadow.px.size(); i += 4) shadow.px[i] = shadow.px[i + 1] = shadow.px[i + 2] = 0;
+                shadow = blur(shadow, p);
+                if (!p.attribute("stdDeviation")) Blur(shadow, 2 * scaleX, 2 * scaleY);  // its default
+                shadow = Shifted(shadow, static_cast<int>(std::lround(m.a * Number(p.attribute("dx").value(), 2) + m.c * Number(p.attribute("dy").value(), 2))),
+                                 static_cast<int>(std::lround(m.b * Number(p.attribute("dx").value(), 2) + m.d * Number(p.attribute("dy").value(), 2))));
+                Canvas colour = flood(p);
+                for (std::size_t i = 0; i < colour.px.size(); i += 4)
+                    for (int k = 0; k < 4; ++k) colour.px[i + k] = Mul(colour.px[i + k], shadow.px[i + 3]);
+                Over(colour, in);
+                out = std::move(colour);
+            } else {
+                continue;
+            }
+            inRegion(*out);
+            if (const char* r = p.attribute("result").value(); *r) results.insert_or_assign(r, *out);
+            last = std::move(out);
+        }
+        if (!last) return source;
+        return std::move(*last);
+    }
+
+    static Canvas Composite(const Canvas& a, const Canvas& b, const pugi::xml_node& p) {
+        const std::string op = Trim(p.attribute("operator").value());
+        Canvas out(a.w, a.h);
+        const double k1 = Number(p.attribute("k1").value(), 0), k2 = Number(p.attribute("k2").value(), 0);
+        const double k3 = Number(p.attribute("k3").value(), 0), k4 = Number(p.attribute("k4").value(), 0);
+        for (std::size_t i = 0; i < out.px.size(); i += 4) {
+            const double aa = a.px[i + 3] / 255.0, ba = b.px[i + 3] / 255.0;
+            double res[4];
+            for (int k = 0; k < 4; ++k) {
+                const double s = a.px[i + k] / 255.0, d = b.px[i + k] / 255.0;
+                if (op == "in") res[k] = s * ba;
+                else if (op == "out") res[k] = s * (1 - ba);
+                else if (op == "atop") res[k] = s * ba + d * (1 - aa);
+                else if (op == "xor") res[k] = s * (1 - ba) + d * (1 - aa);
+                else if (op == "arithmetic") res[k] = k1 * s * d + k2 * s + k3 * d + k4;
+                else res[k] = s + d * (1 - aa);
+            }
+            res[3] = std::clamp(res[3], 0.0, 1.0);
+            for (int k = 0; k < 3; ++k) res[k] = std::clamp(res[k], 0.0, res[3]);
+            for (int k = 0; k < 4; ++k) out.px[i + k] = static_cast<std::uint8_t>(std::lround(res[k] * 255));
+        }
+        return out;
+    }
+};
+
+PreparedSvg::PreparedSvg(const std::vector<unsigned char>& bytes, int ownWidth, int ownHeight) {
+    const pugi::xml_parse_result parsed = m_doc.load_buffer(bytes.data(), bytes.size());
+    if (!parsed) throw std::runtime_error(parsed.description());
+    pugi::xml_node root = m_doc.document_element();
+    // Without a viewBox the drawing's units are the pixels of its own size.
+    if (!root.attribute("viewBox"))
+        root.append_attribute("viewBox") = ("0 0 " + std::to_string(ownWidth) + " " + std::to_string(ownHeight)).c_str();
+    if (root.name() != std::string("svg")) root.set_name("svg");
+    ExpandStyles(root);
+    Clean(root);
+    ResolveUses(root);
+    ResolveColors(root, Inherited{});
+    pugi::xml_node defs = root.prepend_child("defs");
+    // Beside the drawing, in the same document, so they can be moved there.
+    pugi::xml_node resources = m_doc.append_child("vesk:resources");
+    Gather(root, defs, resources, false);
+    std::unordered_map<std::string, pugi::xml_node> byId;
+    for (const pugi::xml_node& r : resources.children())
+        if (const char* id = r.attribute("id").value(); *id) byId.emplace(id, r);
+    Marks marks{byId};
+    for (pugi::xml_node child : root.children())
+        if (child.type() == pugi::node_element && child != defs) marks.Mark(child);
+    for (pugi::xml_node r : resources.children())
+        for (pugi::xml_node child : r.children())
+            if (child.type() == pugi::node_element) marks.Mark(child);
+    m_layered = marks.layered;
+    m_filtered = marks.filtered;
+}
+
+PreparedSvg::~PreparedSvg() = default;
+
+std::string PreparedSvg::PlainAt(int width, int height, int top, int rows) const {
+    const pugi::xml_node root = m_doc.document_element();
+    return Impl::Write(root, Impl::ViewBox(root), width, height, top, rows, nullptr, nullptr);
+}
+
+SharedSurface PreparedSvg::Draw(int width, int height, int top, int rows, const Rasterise& rasterise) const {
+    const pugi::xml_node root = m_doc.document_element();
+    Impl painter{rasterise, width, height, top, rows > 0 ? rows : height, Impl::ViewBox(root), {}, 0};
+    for (const pugi::xml_node& r : m_doc.child("vesk:resources").children())
+        if (const char* id = r.attribute("id").value(); *id) painter.resources.emplace(id, r);
+    Canvas c = painter.Blank();
+    painter.Content(root, c);
+    SharedSurface out(SDL_CreateRGBSurfaceWithFormat(0, width, painter.rows, 32, SDL_PIXELFORMAT_ARGB8888), SdlDeleter{});
+    if (!out) throw SdlError("cannot make room for a picture");
+    for (int y = 0; y < painter.rows; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch);
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t* p = c.At(x, y);
+            const int a = p[3];
+            const auto un = [&](int v) { return a == 0 ? 0u : static_cast<std::uint32_t>(std::min(255, (v * 255 + a / 2) / a)); };
+            row[x] = (static_cast<std::uint32_t>(a) << 24) | (un(p[0]) << 16) | (un(p[1]) << 8) | un(p[2]);
+        }
+    }
+    return out;
+}
+
+}  // namespace engine::svg

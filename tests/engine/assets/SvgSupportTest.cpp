@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/assets/SvgSupport.h"
+#include "engine/assets/Texture.h"
+#include "engine/core/ErrorBoundary.h"
+#include "engine/image/ImageDecoder.h"
+
+namespace {
+
+std::string Picture(const std::string& body) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"\n"
+           "     xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" width=\"20\" height=\"20\">\n" +
+           body + "\n</svg>";
+}
+
+struct UndrawnCase {
+    const char* name;
+    std::string body;                    // from line 3 of the picture
+    std::vector<std::string> expected;   // "what@line", in document order
+};
+void PrintTo(const UndrawnCase& c, std::ostream* os) { *os << c.name; }
+
+class SvgUndrawnTest : public ::testing::TestWithParam<UndrawnCase> {};
+
+TEST_P(SvgUndrawnTest, NamesWhatIsNotDrawnAndItsLine) {
+    const UndrawnCase& c = GetParam();
+    std::vector<std::string> found;
+    for (const engine::svg::Undrawn& u : engine::svg::FindUndrawn(Picture(c.body))) found.push_back(u.what + "@" + std::to_string(u.line));
+    EXPECT_EQ(found, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Svg, SvgUndrawnTest,
+    ::testing::Values(
+        UndrawnCase{"whatIsDrawnIsQuiet",
+                    "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient></defs>\n"
+                    "<mask id=\"m\"><rect width=\"9\" height=\"9\" fill=\"white\"/></mask><title>t</title>\n"
+                    "<g opacity=\"0.5\" mask=\"url(#m)\" inkscape:label=\"layer\"><path d=\"M0 0h9v9z\" style=\"fill:url(#g)\"/></g>\n"
+                    "<inkscape:grid/><image href=\"data:image/png;base64,iVBORw0KGgo=\" width=\"2\" height=\"2\"/>",
+                    {}},
+        UndrawnCase{"elementsEachKindOnce",
+                    "<filter id=\"f\">\n<feTurbulence baseFrequency=\"0.1\"/></filter>\n<text x=\"1\" y=\"9\">a</text>\n<text>b</text>\n"
+                    "<pattern id=\"p\"/>",
+                    {"<feTurbulence>@4", "<text>@5", "<pattern>@7"}},
+        UndrawnCase{"attributesAndStyleProperties",
+                    "<path d=\"M0 0L9 9\" marker-end=\"url(#a)\"/>\n<path d=\"M0 0L9 9\" style=\"stroke:red; paint-order: stroke\"/>\n"
+                    "<mask id=\"m\" maskContentUnits=\"objectBoundingBox\"/>",
+                    {"marker-end on <path>@3", "paint-order on <path>@4", "maskContentUnits=\"objectBoundingBox\"@5"}},
+        UndrawnCase{"imagesFromOutsideTheFile",
+                    "<image href=\"picture.png\" width=\"2\" height=\"2\"/>\n<image xlink:href=\"https://example.org/a.jpg\"/>",
+                    {"<image> that is not a PNG or JPEG written into the file@3"}},
+        UndrawnCase{"aSwitchCountsOnlyWhatItShows",
+                    "<switch><foreignObject requiredExtensions=\"http://www.w3.org/1999/xhtml\"/>\n<text>fallback</text></switch>\n"
+                    "<foreignObject/>",
+                    {"<text>@4", "<foreignObject>@5"}}),
+    [](const ::testing::TestParamInfo<UndrawnCase>& p) { return std::string(p.param.name); });
+
+// A picture that uses what is not drawn loads with a caught error naming the file, the element
+// and its line, and the rest of it is still drawn.
+TEST(SvgUndrawn, LoadingReportsItAndTheRestIsDrawn) {
+    const std::string text = Picture("<rect width=\"20\" height=\"20\" fill=\"#00ff00\"/>\n<text x=\"2\" y=\"12\">label</text>");
+    const std::size_t before = engine::CaughtErrors::Count();
+    const auto texture = engine::Texture::FromFile("Images/label.svg", std::vector<unsigned char>(text.begin(), text.end()));
+    const std::vector<engine::CaughtErrors::Entry> errors = engine::CaughtErrors::Since(before);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].message, "the picture \"Images/label.svg\" uses <text> (line 4), which is not drawn");
+
+    const engine::SharedSurface pixels = engine::ImageDecoder::Decode(*texture);
+    ASSERT_EQ(pixels->w, 20);
+    const auto* row = static_cast<const std::uint32_t*>(pixels->pixels);
+    EXPECT_EQ(row[10 * pixels->pitch / 4 + 10], 0xFF00FF00u);
+}
+
+}  // namespace
