@@ -139,27 +139,49 @@ Affine ParseTransform(const char* text) {
 
 // ---- pixels --------------------------------------------------------------------------------
 
-// A layer: premultiplied red, green, blue and alpha bytes, row after row.
+// A layer: premultiplied red, green, blue and alpha bytes, row after row, covering the pixels
+// [ox, ox + w) x [oy, oy + h) of the band drawn. `empty` is set on a new canvas that parts of
+// the picture are drawn onto, until the first is: that one is taken as it is.
 struct Canvas {
-    int w = 0, h = 0;
+    int ox = 0, oy = 0, w = 0, h = 0;
     std::vector<std::uint8_t> px;
-    Canvas(int width, int height) : w(width), h(height), px(static_cast<std::size_t>(width) * height * 4, 0) {}
+    bool empty = false;
+    Canvas(int x, int y, int width, int height)
+        : ox(x), oy(y), w(width), h(height), px(static_cast<std::size_t>(width) * height * 4, 0) {}
     std::uint8_t* At(int x, int y) { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
+    bool SameArea(const Canvas& o) const { return ox == o.ox && oy == o.oy && w == o.w && h == o.h; }
 };
+Canvas Like(const Canvas& c) { return Canvas(c.ox, c.oy, c.w, c.h); }
 
 inline std::uint8_t Mul(int a, int b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
 
-void Over(Canvas& into, const Canvas& layer) {
-    const std::size_t n = into.px.size();
-    for (std::size_t i = 0; i < n; i += 4) {
-        const int sa = layer.px[i + 3];
-        if (sa == 0) continue;
-        if (sa == 255) {
-            std::memcpy(&into.px[i], &layer.px[i], 4);
-            continue;
-        }
-        for (int k = 0; k < 4; ++k) into.px[i + k] = static_cast<std::uint8_t>(layer.px[i + k] + Mul(into.px[i + k], 255 - sa));
+// `layer` laid over `into`, where their areas meet.
+void Over(Canvas& into, Canvas&& layer) {
+    if (into.empty && into.SameArea(layer)) {
+        into.px.swap(layer.px);
+        into.empty = false;
+        return;
     }
+    const int x0 = std::max(into.ox, layer.ox), x1 = std::min(into.ox + into.w, layer.ox + layer.w);
+    const int y0 = std::max(into.oy, layer.oy), y1 = std::min(into.oy + into.h, layer.oy + layer.h);
+    for (int y = y0; y < y1; ++y) {
+        std::uint8_t* d = into.At(x0 - into.ox, y - into.oy);
+        const std::uint8_t* s = layer.At(x0 - layer.ox, y - layer.oy);
+        for (int x = x0; x < x1; ++x, d += 4, s += 4) {
+            const int sa = s[3];
+            if (sa == 0) continue;
+            if (sa == 255) {
+                std::memcpy(d, s, 4);
+                continue;
+            }
+            for (int k = 0; k < 4; ++k) d[k] = static_cast<std::uint8_t>(s[k] + Mul(d[k], 255 - sa));
+        }
+    }
+    into.empty = false;
+}
+void Over(Canvas& into, const Canvas& layer) {
+    Canvas copy = layer;
+    Over(into, std::move(copy));
 }
 
 void Scale(Canvas& c, double factor) {
@@ -170,16 +192,22 @@ void Scale(Canvas& c, double factor) {
 // A rasterised document's surface as a premultiplied layer, composed over `into`.
 void OverSurface(Canvas& into, SDL_Surface* s) {
     if (s->w != into.w || s->h != into.h) throw std::runtime_error("a layer came out at the wrong size");
-    Canvas layer(into.w, into.h);
-    if (SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32, layer.px.data(),
+    // Drawn straight onto a canvas with nothing on it yet, as the first part of a picture is.
+    Canvas layer = into.empty ? Canvas(0, 0, 0, 0) : Like(into);
+    Canvas& target = into.empty ? into : layer;
+    if (SDL_ConvertPixels(s->w, s->h, s->format->format, s->pixels, s->pitch, SDL_PIXELFORMAT_RGBA32, target.px.data(),
                           into.w * 4) != 0)
         throw SdlError("cannot convert a layer");
-    for (std::size_t i = 0; i < layer.px.size(); i += 4) {
-        const int a = layer.px[i + 3];
+    for (std::size_t i = 0; i < target.px.size(); i += 4) {
+        const int a = target.px[i + 3];
         if (a == 255) continue;
-        for (int k = 0; k < 3; ++k) layer.px[i + k] = Mul(layer.px[i + k], a);
+        for (int k = 0; k < 3; ++k) target.px[i + k] = Mul(target.px[i + k], a);
     }
-    Over(into, layer);
+    if (&target == &into) {
+        into.empty = false;
+        return;
+    }
+    Over(into, std::move(layer));
 }
 
 // One pass of a blur along rows (or, with `vertical`, columns): each pixel the mean of the box
@@ -251,7 +279,7 @@ void Blur(Canvas& c, double sx, double sy) {
 }
 
 Canvas Shifted(const Canvas& c, int dx, int dy) {
-    Canvas out(c.w, c.h);
+    Canvas out = Like(c);
     for (int y = 0; y < c.h; ++y) {
         const int from = y - dy;
         if (from < 0 || from >= c.h) continue;
@@ -305,7 +333,7 @@ std::optional<Canvas> EmbeddedPicture(const pugi::xml_node& image) {
     SurfacePtr loaded(png || jpeg ? IMG_LoadTyped_RW(in, 0, png ? "PNG" : "JPG") : nullptr);
     SDL_RWclose(in);
     if (!loaded) return std::nullopt;
-    Canvas c(loaded->w, loaded->h);
+    Canvas c(0, 0, loaded->w, loaded->h);
     if (SDL_ConvertPixels(loaded->w, loaded->h, loaded->format->format, loaded->pixels, loaded->pitch, SDL_PIXELFORMAT_RGBA32,
                           c.px.data(), c.w * 4) != 0)
         return std::nullopt;
@@ -326,6 +354,116 @@ std::array<double, 4> Sample(const Canvas& p, double u, double v) {
         out[static_cast<std::size_t>(k)] = (px(x0, y0)[k] * (1 - fx) + px(x1, y0)[k] * fx) * (1 - fy) +
                                            (px(x0, y1)[k] * (1 - fx) + px(x1, y1)[k] * fx) * fy;
     return out;
+}
+
+// ---- where an element can draw -------------------------------------------------------------
+
+// A box in device pixels that everything an element draws lies in, its strokes included; none
+// when it cannot be told (lengths in percentages or units, a filter's reach), which means the
+// whole of what holds it.
+struct Box {
+    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
+    bool known = true;
+    void Add(const Affine& m, double x, double y, double pad) {
+        const auto p = m.Apply(x, y);
+        x0 = std::min(x0, p[0] - pad), x1 = std::max(x1, p[0] + pad);
+        y0 = std::min(y0, p[1] - pad), y1 = std::max(y1, p[1] + pad);
+    }
+    void Add(const Box& o) {
+        known = known && o.known;
+        x0 = std::min(x0, o.x0), x1 = std::max(x1, o.x1), y0 = std::min(y0, o.y0), y1 = std::max(y1, o.y1);
+    }
+};
+
+// A length in user units: a plain number or one in px; nothing for any other unit.
+std::optional<double> Length(const pugi::xml_node& e, const char* name) {
+    const char* text = e.attribute(name).value();
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text) return *text ? std::nullopt : std::optional<double>(0.0);
+    const std::string rest = Trim(end);
+    if (!rest.empty() && rest != "px") return std::nullopt;
+    return v;
+}
+
+// The points of a path's data that hold its outline: ends and control points (a curve lies
+// inside them), an arc's ends widened by its radii.
+bool PathPoints(const char* d, const Affine& m, double pad, Box& box) {
+    double cx = 0, cy = 0, sx = 0, sy = 0;
+    char command = 0;
+    const char* at = d;
+    const auto skip = [&] {
+        while (*at == ' ' || *at == ',' || *at == '\t' || *at == '\n' || *at == '\r') ++at;
+    };
+    const auto number = [&](double& v) {
+        skip();
+        char* end = nullptr;
+        v = std::strtod(at, &end);
+        if (end == at) return false;
+        at = end;
+        return true;
+    };
+    const auto flag = [&](double& v) {
+        skip();
+        if (*at != '0' && *at != '1') return false;
+        v = *at++ - '0';
+        return true;
+    };
+    for (;;) {
+        skip();
+        if (!*at) return true;
+        if (std::isalpha(static_cast<unsigned char>(*at))) command = *at++;
+        const bool relative = std::islower(static_cast<unsigned char>(command));
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
+        const auto point = [&](double x, double y) {
+            if (relative) x += cx, y += cy;
+            box.Add(m, x, y, pad);
+            return std::array<double, 2>{x, y};
+        };
+        double v[7];
+        if (c == 'Z') {
+            cx = sx, cy = sy;
+            skip();
+            if (*at && !std::isalpha(static_cast<unsigned char>(*at))) return false;
+            continue;
+        }
+        if (c == 'H' || c == 'V') {
+            if (!number(v[0])) return false;
+            const double x = c == 'H' ? (relative ? cx + v[0] : v[0]) : cx, y = c == 'V' ? (relative ? cy + v[0] : v[0]) : cy;
+            box.Add(m, x, y, pad);
+            cx = x, cy = y;
+            continue;
+        }
+        int pairs;
+        switch (c) {
+            case 'M': case 'L': case 'T': pairs = 1; break;
+            case 'S': case 'Q': pairs = 2; break;
+            case 'C': pairs = 3; break;
+            case 'A': {
+                if (!number(v[0]) || !number(v[1]) || !number(v[2]) || !flag(v[3]) || !flag(v[4]) || !number(v[5]) || !number(v[6]))
+                    return false;
+                const double x = relative ? cx + v[5] : v[5], y = relative ? cy + v[6] : v[6];
+                const double reach = std::max({std::abs(v[0]), std::abs(v[1]), std::hypot(x - cx, y - cy)});
+                for (const auto& [px, py] : {std::pair{cx, cy}, std::pair{x, y}}) {
+                    box.Add(m, px - reach, py - reach, pad);
+                    box.Add(m, px + reach, py + reach, pad);
+                }
+                cx = x, cy = y;
+                continue;
+            }
+            default: return false;
+        }
+        std::array<double, 2> last{};
+        for (int i = 0; i < pairs; ++i) {
+            if (!number(v[0]) || !number(v[1])) return false;
+            last = point(v[0], v[1]);
+        }
+        cx = last[0], cy = last[1];
+        if (c == 'M') {
+            sx = cx, sy = cy;
+            command = relative ? 'l' : 'L';
+        }
+    }
 }
 
 // ---- the rewrite ---------------------------------------------------------------------------
@@ -687,9 +825,12 @@ struct PreparedSvg::Impl {
     }
 
     // The document of `root`, with only what `members` name (and what holds them), at the band.
-    static std::string Write(const pugi::xml_node& root, const std::array<double, 4>& box, int width, int height, int top,
-                             int rows, const std::unordered_set<const void*>* keep,
-                             const std::unordered_set<const void*>* members) {
+    // The pixels [x, x + w) x [y, y + h) of the whole picture at width x height are drawn.
+    struct Cut {
+        int x, y, w, h;
+    };
+    static std::string Write(const pugi::xml_node& root, const std::array<double, 4>& box, int width, int height, Cut cut,
+                             const std::unordered_set<const void*>* keep, const std::unordered_set<const void*>* members) {
         Writer w;
         w.keep = keep;
         w.members = members;
@@ -706,15 +847,20 @@ struct PreparedSvg::Impl {
             Escaped(w.out, a.value());
             w.out += '"';
         }
-        double y = box[1], h = box[3];
-        if (rows > 0) {
+        double x = box[0], y = box[1], w_ = box[2], h = box[3];
+        if (cut.x != 0 || cut.w != width) {
+            const double unitsPerColumn = box[2] / width;
+            x = box[0] + cut.x * unitsPerColumn;
+            w_ = cut.w * unitsPerColumn;
+        }
+        if (cut.y != 0 || cut.h != height) {
             const double unitsPerRow = box[3] / height;
-            y = box[1] + top * unitsPerRow;
-            h = rows * unitsPerRow;
+            y = box[1] + cut.y * unitsPerRow;
+            h = cut.h * unitsPerRow;
         }
         char sized[256];
         std::snprintf(sized, sizeof sized, " viewBox=\"%.17g %.17g %.17g %.17g\" width=\"%d\" height=\"%d\" preserveAspectRatio=\"none\">",
-                      box[0], y, box[2], h, width, rows > 0 ? rows : height);
+                      x, y, w_, h, cut.w, cut.h);
         w.out += sized;
         // The gathered gradients always come along: any part may draw with them.
         const pugi::xml_node defs = root.first_child();
@@ -727,7 +873,7 @@ struct PreparedSvg::Impl {
         return std::move(w.out);
     }
 
-    Canvas Blank() const { return Canvas(width, rows); }
+    Canvas Blank() const { return Canvas(0, 0, width, rows); }
 
     // Device pixels of the band from the user space where `e` draws (its own transform included).
     Affine Ctm(const pugi::xml_node& e) const {
@@ -741,8 +887,91 @@ struct PreparedSvg::Impl {
         return m;
     }
 
+    // Where `e` can draw, with `m` taking its parent's user space to the band's pixels; strokes
+    // count by the widest seen on the way down, doubled for joins.
+    Box Bounds(const pugi::xml_node& e, const Affine& parent, double stroke) const {
+        Box b;
+        if (e.attribute("filter")) {
+            b.known = false;
+            return b;
+        }
+        const Affine m = *e.attribute("transform").value() ? parent * ParseTransform(e.attribute("transform").value()) : parent;
+        if (const auto w = Length(e, "stroke-width")) stroke = std::max(stroke, *w);
+        const double pad = stroke * std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)) + 1;
+        const std::string_view name = e.name();
+        const auto len = [&](const char* n) {
+            const std::optional<double> v = Length(e, n);
+            if (!v) b.known = false;
+            return v.value_or(0);
+        };
+        if (name == "rect" || name == "image") {
+            const double x = len("x"), y = len("y"), w = len("width"), h = len("height");
+            if (name == "image" && (!e.attribute("width") || !e.attribute("height"))) b.known = false;
+            for (const auto& [px, py] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}})
+                b.Add(m, px, py, name == "rect" ? pad : 1);
+        } else if (name == "circle" || name == "ellipse") {
+            const double x = len("cx"), y = len("cy");
+            const double rx = name == "circle" ? len("r") : len("rx"), ry = name == "circle" ? rx : len("ry");
+            for (const auto& [px, py] : {std::pair{x - rx, y - ry}, std::pair{x + rx, y - ry}, std::pair{x - rx, y + ry}, std::pair{x + rx, y + ry}})
+                b.Add(m, px, py, pad);
+        } else if (name == "line") {
+            b.Add(m, len("x1"), len("y1"), pad);
+            b.Add(m, len("x2"), len("y2"), pad);
+        } else if (name == "polyline" || name == "polygon") {
+            const char* at = e.attribute("points").value();
+            for (;;) {
+                char* end = nullptr;
+                const double x = std::strtod(at, &end);
+                if (end == at) break;
+                at = end;
+                while (*at == ',' || *at == ' ') ++at;
+                const double y = std::strtod(at, &end);
+                if (end == at) break;
+                at = end;
+                b.Add(m, x, y, pad);
+            }
+        } else if (name == "path") {
+            if (!PathPoints(e.attribute("d").value(), m, pad, b)) b.known = false;
+        } else if (IsContainer(name)) {
+            for (const pugi::xml_node& child : e.children())
+                if (child.type() == pugi::node_element) b.Add(Bounds(child, m, stroke));
+        } else {
+            b.known = false;
+        }
+        return b;
+    }
+
+    // The area of `into` a layer for `e` needs.
+    Canvas AreaFor(const pugi::xml_node& e, const Canvas& into) const {
+        Box b;
+        if (!e.attribute("filter")) {
+            double stroke = 0;
+            for (pugi::xml_node up = e.parent(); up && up.type() == pugi::node_element; up = up.parent())
+                if (const auto w = Length(up, "stroke-width")) stroke = std::max(stroke, *w);
+            b = Bounds(e, Ctm(e.parent()), stroke);
+        } else {
+            b.known = false;
+        }
+        if (!b.known) {
+            Canvas c = Like(into);
+            c.empty = true;
+            return c;
+        }
+        const int x0 = std::max(into.ox, static_cast<int>(std::floor(std::max(b.x0, -1e9))) - 1);
+        const int y0 = std::max(into.oy, static_cast<int>(std::floor(std::max(b.y0, -1e9))) - 1);
+        const int x1 = std::min(into.ox + into.w, static_cast<int>(std::ceil(std::min(b.x1, 1e9))) + 1);
+        const int y1 = std::min(into.oy + into.h, static_cast<int>(std::ceil(std::min(b.y1, 1e9))) + 1);
+        Canvas c(x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0));
+        c.empty = true;
+        return c;
+    }
+
     void Flush(std::vector<pugi::xml_node>& run, Canvas& into) const {
         if (run.empty()) return;
+        if (into.w == 0 || into.h == 0) {
+            run.clear();
+            return;
+        }
         std::unordered_set<const void*> members, keep;
         for (const pugi::xml_node& m : run) {
             members.insert(m.internal_object());
@@ -750,7 +979,7 @@ struct PreparedSvg::Impl {
                 if (!keep.insert(up.internal_object()).second) break;
         }
         const pugi::xml_node root = DocumentRoot(run.front().root());
-        const std::string text = Write(root, box, width, height, top, rows, &keep, &members);
+        const std::string text = Write(root, box, width, height, Cut{into.ox, top + into.oy, into.w, into.h}, &keep, &members);
         run.clear();
         const SurfacePtr drawn = rasterise(text);
         if (!drawn) throw std::runtime_error("a layer could not be drawn");
@@ -764,8 +993,7 @@ struct PreparedSvg::Impl {
             if (container == DocumentRoot(container.root()) && child == container.first_child()) continue;  // the defs
             if (child.attribute(kLayer)) {
                 Flush(run, into);
-                Canvas layer = Layer(child);
-                Over(into, layer);
+                Over(into, Layer(child, into));
             } else if (child.attribute(kHolds)) {
                 // What comes before a layer inside is drawn first, and the group's own attributes
                 // come along with every part of it.
@@ -778,9 +1006,9 @@ struct PreparedSvg::Impl {
         Flush(run, into);
     }
 
-    Canvas Layer(const pugi::xml_node& e) {
+    Canvas Layer(const pugi::xml_node& e, const Canvas& into) {
         if (++depth > 16) throw std::runtime_error("its masks or clip paths nest too deep");
-        Canvas c = Blank();
+        Canvas c = AreaFor(e, into);
         const std::string_view name = e.name();
         if (name == "image") {
             Image(e, c);
@@ -792,13 +1020,13 @@ struct PreparedSvg::Impl {
         }
         if (const pugi::xml_attribute f = e.attribute("filter")) c = Filter(e, resources.at(LocalReference(f.value())), c);
         if (const pugi::xml_attribute clip = e.attribute("clip-path")) {
-            const Canvas m = Referenced(e, resources.at(LocalReference(clip.value())), true);
+            const Canvas m = Referenced(e, resources.at(LocalReference(clip.value())), true, c);
             for (std::size_t i = 0; i < c.px.size(); i += 4)
                 for (int k = 0; k < 4; ++k) c.px[i + k] = Mul(c.px[i + k], m.px[i + 3]);
         }
         if (const pugi::xml_attribute mask = e.attribute("mask")) {
             const pugi::xml_node source = resources.at(LocalReference(mask.value()));
-            const Canvas m = Referenced(e, source, false);
+            const Canvas m = Referenced(e, source, false, c);
             const bool alpha = Trim(source.attribute("mask-type").value()) == "alpha";
             for (std::size_t i = 0; i < c.px.size(); i += 4) {
                 const std::uint8_t* p = &m.px[i];
@@ -812,7 +1040,7 @@ struct PreparedSvg::Impl {
     }
 
     // A mask's or a clip path's content drawn where `user` stands, in its user space.
-    Canvas Referenced(const pugi::xml_node& user, const pugi::xml_node& source, bool clip) {
+    Canvas Referenced(const pugi::xml_node& user, const pugi::xml_node& source, bool clip, const Canvas& area) {
         pugi::xml_document t;
         const pugi::xml_node root = DocumentRoot(user.root());
         pugi::xml_node at = t.append_child("svg");
@@ -836,7 +1064,8 @@ struct PreparedSvg::Impl {
                 if (clip) Solid(copy);
                 holds = holds || copy.attribute(kLayer) || copy.attribute(kHolds);
             }
-        Canvas m = Blank();
+        Canvas m = Like(area);
+        m.empty = true;
         if (holds) {
             Content(group, m);
         } else {
@@ -888,8 +1117,10 @@ struct PreparedSvg::Impl {
             const auto p = userToDevice.Apply(px, py);
             minX = std::min(minX, p[0]), maxX = std::max(maxX, p[0]), minY = std::min(minY, p[1]), maxY = std::max(maxY, p[1]);
         }
-        const int x0 = std::max(0, static_cast<int>(std::floor(minX))), x1 = std::min(c.w, static_cast<int>(std::ceil(maxX)));
-        const int y0 = std::max(0, static_cast<int>(std::floor(minY))), y1 = std::min(c.h, static_cast<int>(std::ceil(maxY)));
+        const int x0 = std::max(c.ox, static_cast<int>(std::floor(std::max(minX, -1e9))));
+        const int x1 = std::min(c.ox + c.w, static_cast<int>(std::ceil(std::min(maxX, 1e9))));
+        const int y0 = std::max(c.oy, static_cast<int>(std::floor(std::max(minY, -1e9))));
+        const int y1 = std::min(c.oy + c.h, static_cast<int>(std::ceil(std::min(maxY, 1e9))));
         for (int py = y0; py < y1; ++py)
             for (int px = x0; px < x1; ++px) {
                 const auto inBox = userBack->Apply(px + 0.5, py + 0.5);
@@ -897,7 +1128,7 @@ struct PreparedSvg::Impl {
                 const auto uv = back->Apply(px + 0.5, py + 0.5);
                 if (uv[0] < 0 || uv[0] >= picture->w || uv[1] < 0 || uv[1] >= picture->h) continue;
                 const std::array<double, 4> s = Sample(*picture, uv[0], uv[1]);
-                std::uint8_t* d = c.At(px, py);
+                std::uint8_t* d = c.At(px - c.ox, py - c.oy);
                 const double keep = 1 - s[3] / 255;
                 for (int k = 0; k < 4; ++k)
                     d[k] = static_cast<std::uint8_t>(std::clamp(std::lround(s[static_cast<std::size_t>(k)] + d[k] * keep), 0L, 255L));
@@ -927,7 +1158,8 @@ struct PreparedSvg::Impl {
             rx0 = ry0 = 1e30, rx1 = ry1 = -1e30;
             for (const auto& [px, py] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}}) {
                 const auto p = m.Apply(px, py);
-                rx0 = std::min(rx0, p[0]), rx1 = std::max(rx1, p[0]), ry0 = std::min(ry0, p[1]), ry1 = std::max(ry1, p[1]);
+                const double qx = p[0] - source.ox, qy = p[1] - source.oy;
+                rx0 = std::min(rx0, qx), rx1 = std::max(rx1, qx), ry0 = std::min(ry0, qy), ry1 = std::max(ry1, qy);
             }
         } else {
             const double bw = std::max(0, bx1 - bx0), bh = std::max(0, by1 - by0);
@@ -953,7 +1185,7 @@ struct PreparedSvg::Impl {
             return last ? *last : source;
         };
         const auto flood = [&](const pugi::xml_node& p) {
-            Canvas c = Blank();
+            Canvas c = Like(source);
             const std::optional<Color> color = ParseColor(p.attribute("flood-color") ? p.attribute("flood-color").value() : "black");
             const double opacity = Fraction(p, "flood-opacity");
             const Color f = color.value_or(Color{});
@@ -994,7 +1226,7 @@ struct PreparedSvg::Impl {
             } else if (n == "feFlood") {
                 out = flood(p);
             } else if (n == "feMerge") {
-                out = Blank();
+                out = Like(source);
                 for (const pugi::xml_node& node : p.children("feMergeNode")) Over(*out, input(node, "in"));
             } else if (n == "feBlend") {
                 out = input(p, "in2");
@@ -1027,7 +1259,7 @@ struct PreparedSvg::Impl {
 
     static Canvas Composite(const Canvas& a, const Canvas& b, const pugi::xml_node& p) {
         const std::string op = Trim(p.attribute("operator").value());
-        Canvas out(a.w, a.h);
+        Canvas out = Like(a);
         const double k1 = Number(p.attribute("k1").value(), 0), k2 = Number(p.attribute("k2").value(), 0);
         const double k3 = Number(p.attribute("k3").value(), 0), k4 = Number(p.attribute("k4").value(), 0);
         for (std::size_t i = 0; i < out.px.size(); i += 4) {
@@ -1083,7 +1315,8 @@ PreparedSvg::~PreparedSvg() = default;
 
 std::string PreparedSvg::PlainAt(int width, int height, int top, int rows) const {
     const pugi::xml_node root = m_doc.document_element();
-    return Impl::Write(root, Impl::ViewBox(root), width, height, top, rows, nullptr, nullptr);
+    return Impl::Write(root, Impl::ViewBox(root), width, height, Impl::Cut{0, top, width, rows > 0 ? rows : height}, nullptr,
+                       nullptr);
 }
 
 SharedSurface PreparedSvg::Draw(int width, int height, int top, int rows, const Rasterise& rasterise) const {
@@ -1092,6 +1325,7 @@ SharedSurface PreparedSvg::Draw(int width, int height, int top, int rows, const 
     for (const pugi::xml_node& r : m_doc.child("vesk:resources").children())
         if (const char* id = r.attribute("id").value(); *id) painter.resources.emplace(id, r);
     Canvas c = painter.Blank();
+    c.empty = true;
     painter.Content(root, c);
     SharedSurface out(SDL_CreateRGBSurfaceWithFormat(0, width, painter.rows, 32, SDL_PIXELFORMAT_ARGB8888), SdlDeleter{});
     if (!out) throw SdlError("cannot make room for a picture");
