@@ -189,9 +189,38 @@ std::string LocalReference(std::string_view value) {
     return v.substr(1);
 }
 
+int NestingOf(const pugi::xml_node& root) {
+    int depth = 1, most = 1;
+    for (pugi::xml_node at = root; at;) {
+        pugi::xml_node child = at.first_child();
+        while (child && child.type() != pugi::node_element) child = child.next_sibling();
+        if (child) {
+            at = child;
+            most = std::max(most, ++depth);
+            continue;
+        }
+        for (;;) {
+            if (at == root) return most;
+            pugi::xml_node next = at.next_sibling();
+            while (next && next.type() != pugi::node_element) next = next.next_sibling();
+            if (next) {
+                at = next;
+                break;
+            }
+            at = at.parent();
+            --depth;
+        }
+    }
+    return most;
+}
+
 std::vector<Undrawn> FindUndrawn(const pugi::xml_document& doc, std::string_view text) {
     Scanner scanner(text);
-    if (const pugi::xml_node root = doc.document_element()) scanner.Element(root);
+    const pugi::xml_node root = doc.document_element();
+    if (!root) return {};
+    if (NestingOf(root) > kMostNesting)
+        return {{"elements nested deeper than " + std::to_string(kMostNesting) + " levels", 1}};
+    scanner.Element(root);
     return scanner.Take();
 }
 

@@ -30,6 +30,13 @@ std::vector<Undrawn> FindUndrawn(std::string_view text);
 // "the picture "FILE" uses <feTurbulence> (line 12), which is not drawn".
 std::string Describe(std::string_view shownFile, const Undrawn& item);
 
+// Drawings nest no deeper than this; the walks over one may recurse that far.
+constexpr int kMostNesting = 256;
+
+// How deep the elements under `root` nest (1 for a root with no child element), walked by the
+// tree's links so that any nesting is measured.
+int NestingOf(const pugi::xml_node& root);
+
 // The local name of an element in the SVG namespace, or empty for one in another namespace (an
 // editor's own data, which is not drawing). Default and prefixed SVG namespaces both count.
 std::string SvgName(const pugi::xml_node& element);

@@ -544,8 +544,22 @@ void RemoveIds(pugi::xml_node e) {
 // multiplies beyond reason, stops it.
 void ResolveUses(pugi::xml_node root) {
     constexpr int kRounds = 8;
-    constexpr int kMostCopies = 4096;
-    int copies = 0;
+    // Elements copied in all: beyond the shapes a picture may draw, with room for its groups.
+    constexpr std::size_t kMostCopied = 20000;
+    std::size_t copied = 0;
+    const auto size = [](const pugi::xml_node& n) {
+        std::size_t count = 0;
+        for (pugi::xml_node at = n; at;) {
+            if (at.type() == pugi::node_element) ++count;
+            if (pugi::xml_node child = at.first_child()) {
+                at = child;
+                continue;
+            }
+            while (at && at != n && !at.next_sibling()) at = at.parent();
+            at = at && at != n ? at.next_sibling() : pugi::xml_node();
+        }
+        return count;
+    };
     for (int round = 0; round < kRounds; ++round) {
         std::unordered_map<std::string, pugi::xml_node> ids;
         CollectIds(root, ids);
@@ -559,7 +573,7 @@ void ResolveUses(pugi::xml_node root) {
             bool inside = false;
             if (found != ids.end())
                 for (pugi::xml_node up = use; up; up = up.parent()) inside = inside || up == found->second;
-            if (found != ids.end() && !inside && ++copies <= kMostCopies) {
+            if (found != ids.end() && !inside && (copied += size(found->second)) <= kMostCopied) {
                 pugi::xml_node group = use.parent().insert_child_before("g", use);
                 for (const pugi::xml_attribute& a : use.attributes()) {
                     const std::string_view n = a.name();
@@ -1290,6 +1304,9 @@ PreparedSvg::PreparedSvg(const std::vector<unsigned char>& bytes, int ownWidth, 
     if (!root.attribute("viewBox"))
         root.append_attribute("viewBox") = ("0 0 " + std::to_string(ownWidth) + " " + std::to_string(ownHeight)).c_str();
     if (root.name() != std::string("svg")) root.set_name("svg");
+    // Every walk below recurses into the drawing's nesting.
+    if (NestingOf(root) > kMostNesting)
+        throw std::runtime_error("its elements nest deeper than " + std::to_string(kMostNesting) + " levels");
     ExpandStyles(root);
     Clean(root);
     ResolveUses(root);

@@ -76,3 +76,26 @@ TEST(SvgUndrawn, LoadingReportsItAndTheRestIsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Nesting past what the walks over a drawing recurse into is refused, not walked.
+TEST(SvgUndrawn, ADrawingNestedBeyondReasonIsRefused) {
+    std::string body;
+    for (int i = 0; i < 20000; ++i) body += "<g>";
+    body += "<rect width=\"4\" height=\"4\"/>";
+    for (int i = 0; i < 20000; ++i) body += "</g>";
+    const std::string text = Picture(body);
+    const std::vector<engine::svg::Undrawn> found = engine::svg::FindUndrawn(text);
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].what, "elements nested deeper than 256 levels");
+    const auto texture = engine::Texture::FromFile("deep.svg", std::vector<unsigned char>(text.begin(), text.end()));
+    try {
+        engine::ImageDecoder::Decode(*texture, 20, 20);
+        ADD_FAILURE() << "a drawing nested 20,000 deep was drawn";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"deep.svg\": its elements nest deeper than 256 levels"), std::string::npos) << e.what();
+    }
+}
+
+}  // namespace
