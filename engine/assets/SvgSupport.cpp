@@ -17,8 +17,9 @@ constexpr std::array kDrawn = {
     "radialGradient", "stop", "style", "use", "symbol", "switch", "a", "mask", "clipPath", "image", "filter",
     "feGaussianBlur", "feOffset", "feFlood", "feComposite", "feMerge", "feMergeNode", "feDropShadow", "feBlend",
 };
-// Parts of a document that say nothing about the picture.
-constexpr std::array kSilent = {"title", "desc", "metadata"};
+// Parts of a document that draw nothing: words about it, and views (where a picture names its
+// subject).
+constexpr std::array kSilent = {"title", "desc", "metadata", "view"};
 
 // Properties that change the picture and are not drawn.
 constexpr std::array kUndrawnProperties = {

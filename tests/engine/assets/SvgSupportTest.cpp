@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient></defs>\n"
                     "<mask id=\"m\"><rect width=\"9\" height=\"9\" fill=\"white\"/></mask><title>t</title>\n"
                     "<g opacity=\"0.5\" mask=\"url(#m)\" inkscape:label=\"layer\"><path d=\"M0 0h9v9z\" style=\"fill:url(#g)\"/></g>\n"
-                    "<inkscape:grid/><image href=\"data:image/png;base64,iVBORw0KGgo=\" width=\"2\" height=\"2\"/>",
+                    "<view id=\"subject\" viewBox=\"0 0 5 5\"/><inkscape:grid/><image href=\"data:image/png;base64,iVBORw0KGgo=\" width=\"2\" height=\"2\"/>",
                     {}},
         UndrawnCase{"elementsEachKindOnce",
                     "<filter id=\"f\">\n<feTurbulence baseFrequency=\"0.1\"/></filter>\n<text x=\"1\" y=\"9\">a</text>\n<text>b</text>\n"
