@@ -7,10 +7,7 @@
 #include "engine/assets/Sprite.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/view/Camera.h"
-#include "engine/ui/Canvas.h"
 #include "engine/ui/Image.h"
-#include "engine/ui/RectTransform.h"
 #include "game/ai/AIWithCharacterController.h"
 #include "game/worldsample/WorldMarker.h"
 

@@ -9,7 +9,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Button.h"
+#include "engine/ui/Button.h"  // UIInput.h keeps references to buttons it does not define
 #include "engine/ui/UIInput.h"
 
 namespace {
