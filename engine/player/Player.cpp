@@ -358,6 +358,7 @@ int PlayScript(Session& s, Script script) {
             s.heapTrim.BeforeSleep(pacer.TimeToFrame());
             pacer.WaitForFrame();
         }
+        platform_session::BetweenScriptFrames();
         if (s.window) s.window->PumpEvents();
         s.engine->Tick(s.options.frameTime);
         workers::RunSlices(std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -158,16 +158,33 @@ def a_refused_storage_plays_on_in_memory_with_one_line(server, driver):
     expect(len(notes) == 1 and "only while this page is open" in notes[0], "one line says so: %r" % notes)
 
 
-def the_simulated_hosts_exit_dialog_quits_on_its_button_and_stays_on_back(server, driver):
-    driver.get(server.base + "index.html?host=simulated&script=/tests/web/page/quit-dialog.script")
+def the_simulated_hosts_exit_dialog_stays_on_back_and_quits_on_its_button(server, driver):
+    driver.get(server.base + "index.html?host=simulated")
+    wait_for("the game to run", lambda: running(driver))
     dialog = ".sim-video .dialog"
-    wait_for("the exit dialog", lambda: driver.find_elements("css selector", dialog))
+
+    def escape_until_the_dialog_shows():
+        # Ad mode comes on (the page's host sends it) a frame after the selection screen starts.
+        for _ in range(50):
+            for kind in ["keyDown", "keyUp"]:
+                driver.execute_cdp_cmd("Input.dispatchKeyEvent", {
+                    "type": kind, "key": "Escape", "code": "Escape", "windowsVirtualKeyCode": 27})
+            time.sleep(0.2)
+            if driver.find_elements("css selector", dialog):
+                return True
+        return False
+
+    expect(escape_until_the_dialog_shows(), "Escape on the selection screen shows the host's exit dialog")
+    calls = driver.execute_script("return vesk.hostCalls.map(c => c.method)")
+    expect("ADShowQuit" in calls, "the game asked the host to quit: %r" % calls)
     driver.back()
     wait_for("back to close the dialog", lambda: not driver.find_elements("css selector", dialog))
-    wait_for("the exit dialog again", lambda: driver.find_elements("css selector", dialog), 30)
+    time.sleep(0.5)
+    expect(running(driver), "back on the dialog stays in the game")
+    expect(escape_until_the_dialog_shows(), "the dialog comes again")
     driver.find_elements("css selector", dialog + " button")[1].click()
-    title = script_title(driver)
-    expect(CLOSING.match(title) and CLOSING.match(title).group(2) == "0", title)
+    wait_for("the page's last card", lambda: "Thanks for playing" in text(driver, "vesk-status"))
+    expect(not running(driver), "退出 quits the game")
 
 
 def sound_waits_for_the_first_touch_and_stops_with_a_hidden_page(server, driver):
@@ -198,7 +215,7 @@ CASES = [
     (a_script_address_that_names_nothing_says_so, None),
     (a_script_of_another_site_is_refused, None),
     (a_refused_storage_plays_on_in_memory_with_one_line, "delete window.indexedDB;"),
-    (the_simulated_hosts_exit_dialog_quits_on_its_button_and_stays_on_back, None),
+    (the_simulated_hosts_exit_dialog_stays_on_back_and_quits_on_its_button, None),
     (sound_waits_for_the_first_touch_and_stops_with_a_hidden_page, None),
 ]
 

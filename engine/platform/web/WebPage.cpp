@@ -26,8 +26,9 @@ EM_JS(void, vesk_page_started, (), { Module.veskPage.started(); });
 EM_JS(void, vesk_page_ended, (int status), { Module.veskPage.ended(status); });
 EM_JS(void, vesk_page_data_written, (), { Module.veskPage.dataWritten(); });
 EM_JS(void, vesk_page_landscape_only, (int letterboxed), { Module.veskPage.landscapeOnly(!!letterboxed); });
-// See sound.js: brings SDL's Web Audio helpers into the program.
-extern "C" void vesk_page_sound_helpers();
+// Whether this build of the program can hand the browser its turn in the middle of a call
+// (the script build, linked with Asyncify); the players' build cannot.
+EM_JS(int, vesk_page_can_yield, (), { return typeof Asyncify !== 'undefined' ? 1 : 0; });
 // Why the browser's storage cannot keep the data folder, as the page found at its start; an
 // empty string when it can. The caller frees the text.
 EM_JS(char*, vesk_page_storage_problem, (), {
@@ -71,7 +72,6 @@ void Wake() {
 }  // namespace
 
 void platform_session::Started() {
-    vesk_page_sound_helpers();
     // A script that set up a host of its own keeps it.
     if (dynamic_cast<NoHost*>(&Host::Current())) Host::Set(std::make_unique<web::PageHost>());
     char* problem = vesk_page_storage_problem();
@@ -81,6 +81,18 @@ void platform_session::Started() {
     else PlayerPrefs::SetWrittenHook([] { vesk_page_data_written(); });
     if (Engine::Exists()) Engine::Current().AddSystem(&Frames());
     vesk_page_started();
+}
+
+void platform_session::BetweenScriptFrames() {
+    static const bool canYield = vesk_page_can_yield() != 0;
+    if (!canYield) return;
+    // About once per display frame: often enough that the page draws and takes input as the
+    // script plays, seldom enough that the script's frames still follow each other at once.
+    constexpr double kTurnMs = 16.0;
+    static double lastTurn = 0.0;
+    if (emscripten_get_now() - lastTurn < kTurnMs) return;
+    emscripten_sleep(0);
+    lastTurn = emscripten_get_now();
 }
 
 void platform_session::Ended(int status) {

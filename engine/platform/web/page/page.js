@@ -125,9 +125,15 @@
     return whole.buffer;
   }
 
+  // A play script runs in a build of the program that can give the browser its turn between
+  // the script's frames (so the page draws and a driver can act while it plays); players get the
+  // smaller build that never needs to.
+  const scriptPath = query.get('script');
+  const program = scriptPath && config.scriptProgram ? config.scriptProgram : config.program;
+
   // Every file the program needs before it starts; a retry fetches only the ones that failed.
   const files = [
-    {url: `${config.program}.wasm`},
+    {url: `${program}.wasm`},
     ...config.packages.map((p) => ({url: p.data})),
   ].map((f) => ({...f, received: 0, total: 0, buffer: null}));
 
@@ -515,7 +521,6 @@
   // ---------------------------------------------------------------- the end
 
   let lastProgramLine = ''; // the program's last "vesk: ..." line: the reason it gives for stopping
-  const scriptPath = query.get('script');
   let scriptClosed = false;
 
   function ended(status) {
@@ -750,7 +755,7 @@
       showStatus('Starting…');
       // The package loaders first: they take their data from getPreloadedPackage as the
       // program's runtime comes up.
-      for (const src of [...config.packages.filter((p) => p.loader).map((p) => p.loader), `${config.program}.js`]) {
+      for (const src of [...config.packages.filter((p) => p.loader).map((p) => p.loader), `${program}.js`]) {
         if (loaded.has(src)) continue;
         await loadScript(src);
         loaded.add(src);
