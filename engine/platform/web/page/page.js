@@ -466,12 +466,8 @@
   );
 
   document.addEventListener('visibilitychange', () => {
-    if (document.hidden) {
-      suspendSound();
-      if (storage.again) flushDataFolder();
-    } else {
-      resumeSound();
-    }
+    if (document.hidden) suspendSound();
+    else resumeSound();
     call('vesk_page_background', ['number'], [document.hidden ? 1 : 0]);
   });
 
