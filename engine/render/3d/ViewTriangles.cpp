@@ -220,6 +220,21 @@ void ViewTriangles::AddClipped(const ViewVertex* corners, std::size_t count, flo
     }
 }
 
+std::vector<ViewTriangles::Kept> ViewTriangles::KeptSince(std::size_t first) const {
+    std::vector<Kept> kept;
+    kept.reserve(m_triangles.size() > first ? m_triangles.size() - first : 0);
+    for (std::size_t i = first; i < m_triangles.size(); ++i) {
+        const Triangle& t = m_triangles[i];
+        const Group& g = m_groups[t.group];
+        kept.push_back({t.depth, g.texture, g.tint, g.blend, {t.v[0], t.v[1], t.v[2]}});
+    }
+    return kept;
+}
+
+void ViewTriangles::AddKept(const std::vector<Kept>& kept) {
+    for (const Kept& k : kept) m_triangles.push_back({k.depth, GroupOf(k.texture, k.tint, k.blend), {k.v[0], k.v[1], k.v[2]}});
+}
+
 void ViewTriangles::Emit(std::vector<DrawCommand>& out) {
     std::stable_sort(m_triangles.begin(), m_triangles.end(), [](const Triangle& l, const Triangle& r) { return l.depth > r.depth; });
     for (std::size_t i = 0; i < m_triangles.size();) {

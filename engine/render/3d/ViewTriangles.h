@@ -56,6 +56,19 @@ public:
 
     std::size_t size() const { return m_triangles.size(); }
 
+    // A triangle as placed, with what its group says: a caller may keep the triangles a shape
+    // gave and hand them back in a later frame while nothing they were made from has changed.
+    struct Kept {
+        float depth;
+        std::shared_ptr<const Texture2D> texture;
+        Color32 tint;
+        bool blend;
+        ShadedVertex v[3];
+    };
+    // The triangles placed from the `first` on.
+    std::vector<Kept> KeptSince(std::size_t first) const;
+    void AddKept(const std::vector<Kept>& kept);
+
 private:
     struct Triangle {
         float depth;         // of its middle, ahead of the camera

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 
 #include "engine/core/GameObject.h"
@@ -20,6 +21,7 @@ namespace {
 struct ViewLight {
     glm::vec3 towards;  // from a surface to the light, in view space
     glm::vec3 color;
+    bool operator==(const ViewLight&) const = default;
 };
 
 // The light a surface facing `normal` (view space, unit) gets.
@@ -86,13 +88,17 @@ struct MeshChunks {
         }
     }
 
+    static bool IsBig(const Mesh& mesh) {
+        if (mesh.vertexCount() == 0) return false;
+        std::size_t triangles = 0;
+        for (int s = 0; s < mesh.subMeshCount(); ++s) triangles += mesh.GetTriangles(s).size() / 3;
+        return triangles >= kMinTriangles;
+    }
+
     // The groups of `mesh`, made again when it has changed; none for a small mesh.
     static const MeshChunks* Of(const std::shared_ptr<const Mesh>& mesh) {
         static std::map<const Mesh*, MeshChunks> cache;
-        if (mesh->vertexCount() == 0) return nullptr;
-        std::size_t triangles = 0;
-        for (int s = 0; s < mesh->subMeshCount(); ++s) triangles += mesh->GetTriangles(s).size() / 3;
-        if (triangles < kMinTriangles) return nullptr;
+        if (!IsBig(*mesh)) return nullptr;
         if (cache.size() > 64) std::erase_if(cache, [](const auto& entry) { return entry.second.mesh.expired(); });
         MeshChunks& entry = cache[mesh.get()];
         // An entry whose mesh is gone but whose address came back belongs to another mesh.
@@ -103,6 +109,40 @@ struct MeshChunks {
         return &entry;
     }
 };
+
+// What a renderer's triangles for one camera were made from. While all of it is the same, so
+// are the triangles, and they are handed on again without being transformed, lit or projected:
+// the maze's walls, say, while the camera stands still.
+struct MadeFrom {
+    const Camera* camera = nullptr;
+    ViewTriangles::Projection projection;
+    std::vector<ViewLight> lights;
+    glm::vec3 ambient{0.0f};
+    glm::mat4 modelView{1.0f};
+    std::shared_ptr<const Mesh> mesh;
+    std::uint64_t meshVersion = 0;
+    std::vector<std::tuple<const Material*, Color, const BaseTexture*>> materials;
+
+    bool operator==(const MadeFrom& o) const {
+        const auto& p = projection;
+        const auto& q = o.projection;
+        return camera == o.camera && p.matrix == q.matrix && p.orthographic == q.orthographic && p.nearPlane == q.nearPlane &&
+               p.farPlane == q.farPlane && p.width == q.width && p.height == q.height && lights == o.lights &&
+               ambient == o.ambient && modelView == o.modelView && mesh == o.mesh && meshVersion == o.meshVersion &&
+               materials == o.materials;
+    }
+};
+
+struct Made {
+    std::optional<MadeFrom> from;  // holds the mesh, so its address names no other meanwhile
+    std::vector<ViewTriangles::Kept> kept;
+    std::uint64_t pass = 0;
+};
+
+std::map<std::pair<const MeshRenderer*, const Camera*>, Made>& MadeCache() {
+    static std::map<std::pair<const MeshRenderer*, const Camera*>, Made> cache;
+    return cache;
+}
 
 // One renderer's mesh, lit and handed to the camera's triangles. Vertices are transformed and
 // lit when a triangle that is drawn first needs them, so the parts of a big mesh out of view
@@ -288,8 +328,45 @@ void WorldRenderer::Describe(const Camera& camera, int width, int height, std::v
     }
 
     ViewTriangles triangles(projection);
+    const glm::vec3 ambient = [] {
+        const Color& a = RenderSettings::ambientLight();
+        return glm::vec3(a.r, a.g, a.b);
+    }();
+    MadeFrom common;
+    common.camera = &camera;
+    common.projection = projection;
+    common.lights = lights;
+    common.ambient = ambient;
     MeshDrawer drawer(triangles, view, projection.matrix, camera, std::move(lights));
-    for (const MeshRenderer* renderer : MeshRenderer::Live()) drawer.Draw(*renderer);
+    static std::uint64_t pass = 0;
+    ++pass;
+    for (const MeshRenderer* renderer : MeshRenderer::Live()) {
+        const auto* filter = renderer->gameObject().GetComponent<MeshFilter>();
+        // A small mesh costs less to draw again than to compare with what it was made from.
+        if (!filter || !filter->sharedMesh() || !MeshChunks::IsBig(*filter->sharedMesh())) {
+            drawer.Draw(*renderer);
+            continue;
+        }
+        // What the renderer's triangles come from: the same as last time, the same triangles.
+        MadeFrom from = common;
+        from.modelView = view * renderer->transform().localToWorldMatrix();
+        from.mesh = filter ? filter->sharedMesh() : nullptr;
+        from.meshVersion = from.mesh ? from.mesh->version() : 0;
+        for (const auto& m : renderer->sharedMaterials())
+            from.materials.emplace_back(m.get(), m ? m->color() : Color::White(), m ? m->mainTexture().get() : nullptr);
+        Made& made = MadeCache()[{renderer, &camera}];
+        made.pass = pass;
+        if (made.from && *made.from == from) {
+            triangles.AddKept(made.kept);
+            continue;
+        }
+        const std::size_t first = triangles.size();
+        drawer.Draw(*renderer);
+        made.kept = triangles.KeptSince(first);
+        made.from = std::move(from);
+    }
+    // What no live renderer asked for this time goes, and with it the textures it held.
+    std::erase_if(MadeCache(), [&](const auto& entry) { return entry.first.second == &camera && entry.second.pass != pass; });
     triangles.Emit(out);
 }
 

@@ -175,26 +175,29 @@ TEST_F(WorldView, AnUprightQuadIsCutFromItsTopLeftCorner) {
     EXPECT_EQ(g->vertices[2], g->vertices[4]) << "and share the opposite one";
 }
 
+// 40 x 40 unit squares facing a camera on -z, x and y from -20 + shiftX to 20 + shiftX: 3,200
+// triangles, a mesh big enough to be culled in parts and kept from frame to frame.
+std::shared_ptr<Mesh> Squares(float shiftX) {
+    std::vector<glm::vec3> vertices;
+    std::vector<int> triangles;
+    for (int y = -20; y < 20; ++y)
+        for (int x = -20; x < 20; ++x) {
+            const int first = static_cast<int>(vertices.size());
+            const float l = static_cast<float>(x) + shiftX, b = static_cast<float>(y);
+            vertices.insert(vertices.end(), {{l, b, 0}, {l, b + 1, 0}, {l + 1, b + 1, 0}, {l + 1, b, 0}});
+            triangles.insert(triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
+        }
+    auto mesh = std::make_shared<Mesh>();
+    mesh->SetVertices(std::move(vertices));
+    mesh->SetTriangles(std::move(triangles));
+    return mesh;
+}
+
 // A big mesh is culled in parts; what is drawn of it follows the mesh when it changes.
 TEST_F(WorldView, ABigMeshShowsWhatTheCameraSeesOfItAndFollowsItsChanges) {
     MakeCamera(true)->SetOrthographicSize(2.0f);
     RenderSettings::SetAmbientLight({1, 1, 1, 1});
-    // 40 x 40 unit squares facing the camera, x and y from -20 to 20: 3,200 triangles.
-    const auto squares = [](float shiftX) {
-        std::vector<glm::vec3> vertices;
-        std::vector<int> triangles;
-        for (int y = -20; y < 20; ++y)
-            for (int x = -20; x < 20; ++x) {
-                const int first = static_cast<int>(vertices.size());
-                const float l = static_cast<float>(x) + shiftX, b = static_cast<float>(y);
-                vertices.insert(vertices.end(), {{l, b, 0}, {l, b + 1, 0}, {l + 1, b + 1, 0}, {l + 1, b, 0}});
-                triangles.insert(triangles.end(), {first, first + 1, first + 2, first, first + 2, first + 3});
-            }
-        auto mesh = std::make_shared<Mesh>();
-        mesh->SetVertices(std::move(vertices));
-        mesh->SetTriangles(std::move(triangles));
-        return mesh;
-    };
+    const auto squares = [](float shiftX) { return Squares(shiftX); };
     GameObject* go = MakeShape("Builtin/Quad", {0, 0, 1, 1});
     auto mesh = squares(0.0f);
     go->GetComponent<MeshFilter>()->SetSharedMesh(mesh);
@@ -209,6 +212,42 @@ TEST_F(WorldView, ABigMeshShowsWhatTheCameraSeesOfItAndFollowsItsChanges) {
     mesh->SetVertices(moved->vertices());
     EXPECT_TRUE(PixelIs(Draw(), 160, 120, 0, 0, 0, 0));
     EXPECT_EQ(TrianglesDrawn(), 0u);
+}
+
+// A big mesh's triangles are kept while nothing they come from changes; each thing that does
+// change shows in the next frame.
+TEST_F(WorldView, WhateverABigMeshIsDrawnFromShowsItsChangeInTheNextFrame) {
+    struct Case {
+        const char* what;
+        std::function<void(Camera&, GameObject&)> change;
+        std::uint8_t r, g, b;  // the middle pixel after it
+    };
+    const std::vector<Case> cases = {
+        {"nothing", [](Camera&, GameObject&) {}, 0, 0, 255},
+        {"the material's colour", [](Camera&, GameObject& go) { go.GetComponent<MeshRenderer>()->sharedMaterial()->SetColor({1, 0, 0, 1}); }, 255, 0, 0},
+        {"the ambient light", [](Camera&, GameObject&) { RenderSettings::SetAmbientLight({0.5f, 0.5f, 0.5f, 1}); }, 0, 0, 128},
+        {"the object's place", [](Camera&, GameObject& go) { go.transform().SetPosition({30, 0, 0}); }, 0, 0, 0},
+        {"the camera's place", [](Camera& c, GameObject&) { c.transform().SetPosition({-30, 0, -5}); }, 0, 0, 0},
+        {"the material", [](Camera&, GameObject& go) {
+             auto green = std::make_shared<Material>();
+             green->SetColor({0, 1, 0, 1});
+             go.GetComponent<MeshRenderer>()->SetSharedMaterial(green);
+         }, 0, 255, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RenderSettings::SetAmbientLight({1, 1, 1, 1});
+        Camera* camera = MakeCamera(true);
+        camera->SetOrthographicSize(2.0f);
+        GameObject* go = MakeShape("Builtin/Quad", {0, 0, 1, 1});
+        go->GetComponent<MeshFilter>()->SetSharedMesh(Squares(0.0f));
+        EXPECT_TRUE(PixelIs(Draw(), 160, 120, 0, 0, 255, 0));
+        EXPECT_TRUE(PixelIs(Draw(), 160, 120, 0, 0, 255, 0)) << "kept";
+        c.change(*camera, *go);
+        EXPECT_TRUE(PixelIs(Draw(), 160, 120, c.r, c.g, c.b, 1));
+        Object::DestroyImmediate(&camera->gameObject());
+        Object::DestroyImmediate(go);
+    }
 }
 
 TEST_F(WorldView, AFloorReachingBehindTheCameraIsCutAtTheNearPlane) {
