@@ -137,6 +137,13 @@ def a_browser_without_webassembly_is_told_what_is_missing(server, driver):
     expect("vesk.wasm" not in server.asked, "nothing of the program is downloaded for a browser that cannot run it")
 
 
+def a_program_the_browser_cannot_compile_says_why(server, driver):
+    driver.get(server.base + "index.html")
+    wait_for("the message", lambda: "cannot start the game" in text(driver, "vesk-status"))
+    expect("invalid opcode 0xfc" in text(driver, "vesk-detail"), "the browser's reason: " + text(driver, "vesk-detail"))
+    expect(not running(driver), "nothing runs")
+
+
 def a_script_address_that_names_nothing_says_so(server, driver):
     driver.get(server.base + "index.html?script=/tests/web/page/none.script")
     title = script_title(driver)
@@ -212,6 +219,9 @@ CASES = [
     (a_failed_download_says_so_and_its_retry_fetches_only_what_failed, None),
     (a_missing_program_file_says_so, None),
     (a_browser_without_webassembly_is_told_what_is_missing, "delete window.WebAssembly;"),
+    # An older WebAssembly than the program needs: the browser refuses to compile it.
+    (a_program_the_browser_cannot_compile_says_why,
+     "WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError('invalid opcode 0xfc'));"),
     (a_script_address_that_names_nothing_says_so, None),
     (a_script_of_another_site_is_refused, None),
     (a_refused_storage_plays_on_in_memory_with_one_line, "delete window.indexedDB;"),
