@@ -127,7 +127,8 @@ TextRun::VerticalAlign VerticalAlignOf(TextAnchor a) {
 
 // The part of the source with the destination's proportions, so the sprite covers it
 // undistorted: the middle, or, for a picture that says where its subject lies, the part
-// nearest the middle that holds the subject (the middle of the subject when none can).
+// nearest the middle that holds the subject; where none can (an upright screen, say), the part
+// nearest the middle that the subject fills.
 void CropToCover(const PixelRect& dest, PixelRect& source, const std::optional<ImageHeader::Region>& subject) {
     if (dest.width <= 0.0f || dest.height <= 0.0f || source.width <= 0.0f || source.height <= 0.0f) return;
     const float destAspect = dest.width / dest.height;
@@ -137,7 +138,8 @@ void CropToCover(const PixelRect& dest, PixelRect& source, const std::optional<I
         float at = start + (whole - length) * 0.5f;
         if (span) {
             const auto [from, size] = *span;
-            at = size <= length ? std::clamp(at, from + size - length, from) : from + (size - length) * 0.5f;
+            const float last = from + size - length;
+            at = std::clamp(at, std::min(from, last), std::max(from, last));
         }
         return std::clamp(at, start, start + whole - length);
     };

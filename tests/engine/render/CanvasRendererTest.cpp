@@ -260,7 +260,8 @@ TEST_F(CanvasRendererTest, EnvelopeAspectCoversTheRectangleWithTheSpritesMiddle)
 }
 
 // A picture that says where its subject lies is cut, to cover a rectangle of another shape,
-// as near its middle as keeps the subject whole, or round the subject's middle when nothing can.
+// as near its middle as keeps the subject whole, or, when nothing can, as near its middle as
+// keeps the cut within the subject.
 TEST_F(CanvasRendererTest, EnvelopeAspectKeepsThePicturesSubjectInView) {
     struct Case {
         const char* what;
@@ -271,7 +272,8 @@ TEST_F(CanvasRendererTest, EnvelopeAspectKeepsThePicturesSubjectInView) {
     const Case cases[] = {
         {"a subject at the right moves the cut right", {30, 0, 10, 10}, 100, 100, {30, 0, 10, 10}},
         {"a subject the middle holds leaves the middle", {16, 2, 8, 6}, 100, 100, {15, 0, 10, 10}},
-        {"a subject wider than the cut centres it", {4, 0, 24, 10}, 100, 100, {11, 0, 10, 10}},
+        {"a subject wider than the cut holds the middle cut", {4, 0, 24, 10}, 100, 100, {15, 0, 10, 10}},
+        {"a subject wider than the cut, off the middle, holds the cut", {20, 0, 18, 10}, 100, 100, {20, 0, 10, 10}},
         {"a wide box cuts the height, down to the subject", {0, 8, 40, 2}, 200, 20, {0, 6, 40, 4}},
     };
     GameObject* canvas = MakeCanvas("Canvas");
