@@ -29,10 +29,12 @@ CLOSING = re.compile(r"^script: (\d+) checks? passed, (\d+) failed$")
 
 
 class Server:
-    """The site and tests/, with files to answer 404 for once and a record of what was asked."""
+    """The site and tests/, with files to answer 404 for once, pages to change on their way out
+    (name -> (old, new)), and a record of what was asked."""
 
     def __init__(self, site):
         self.fail_once = set()
+        self.rewrite = {}
         self.asked = []
         server = self
 
@@ -49,6 +51,16 @@ class Server:
                 if name in server.fail_once:
                     server.fail_once.discard(name)
                     self.send_error(404)
+                    return
+                if name in server.rewrite:
+                    old, new = server.rewrite[name]
+                    with open(self.translate_path(self.path), "rb") as f:
+                        body = f.read().replace(old.encode(), new.encode())
+                    self.send_response(200)
+                    self.send_header("Content-Type", "text/html; charset=utf-8")
+                    self.send_header("Content-Length", str(len(body)))
+                    self.end_headers()
+                    self.wfile.write(body)
                     return
                 super().do_GET()
 
@@ -128,6 +140,14 @@ def a_missing_program_file_says_so(server, driver):
     server.fail_once.add("vesk.js")
     driver.get(server.base + "index.html")
     wait_for("the failure", lambda: "vesk.js" in text(driver, "vesk-detail"))
+    expect(text(driver, "vesk-retry"), "a retry is offered")
+
+
+def a_program_that_cannot_set_up_says_why_and_offers_a_retry(server, driver):
+    server.rewrite["index.html"] = ('"--assets", "/app"', '"--assets", "/nothing"')
+    driver.get(server.base + "index.html")
+    wait_for("the message", lambda: "could not start" in text(driver, "vesk-status"))
+    expect("/nothing does not exist" in text(driver, "vesk-detail"), "the program's reason: " + text(driver, "vesk-detail"))
     expect(text(driver, "vesk-retry"), "a retry is offered")
 
 
@@ -218,6 +238,7 @@ def sound_waits_for_the_first_touch_and_stops_with_a_hidden_page(server, driver)
 CASES = [
     (a_failed_download_says_so_and_its_retry_fetches_only_what_failed, None),
     (a_missing_program_file_says_so, None),
+    (a_program_that_cannot_set_up_says_why_and_offers_a_retry, None),
     (a_browser_without_webassembly_is_told_what_is_missing, "delete window.WebAssembly;"),
     # An older WebAssembly than the program needs: the browser refuses to compile it.
     (a_program_the_browser_cannot_compile_says_why,
@@ -242,6 +263,7 @@ def main():
         if only and not any(n in case.__name__ for n in only):
             continue
         server.asked.clear()
+        server.rewrite.clear()
         driver = open_browser(before_page)
         try:
             case(server, driver)
