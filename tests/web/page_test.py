@@ -2,16 +2,16 @@
 """Checks what the web page itself does around the game, in headless Chromium on a phone-sized
 viewport with touch: what it says when a download fails or the browser cannot run the game, a
 script address that names nothing, the data folder when the browser refuses its storage, the
-simulated host's exit dialog, and sound that waits for the first touch and stops while the page
-is hidden.
+simulated host's exit dialog, the safe-area insets the game gets, and sound that waits for the
+first touch and stops while the page is hidden.
 
     /usr/bin/python3 tests/web/page_test.py --site build-web/site [--only NAME,...]
 
 One static server on 127.0.0.1 serves the site at / and the repository's tests/ at /tests/; it
-can be told to fail a file's first request. Exit status 0 when every case passed.
+can be told to fail a file's first request or to change a page. Exit status 0 when every case
+passed.
 """
 import argparse
-import functools
 import http.server
 import os
 import re
@@ -214,6 +214,22 @@ def the_simulated_hosts_exit_dialog_stays_on_back_and_quits_on_its_button(server
     expect(not running(driver), "退出 quits the game")
 
 
+def the_safe_area_reaches_the_game_in_its_pixels_and_follows_a_turn(server, driver):
+    driver.execute_cdp_cmd("Emulation.setSafeAreaInsetsOverride",
+                           {"insets": {"top": 47, "bottom": 34, "left": 0, "right": 0}})
+    driver.get(server.base + "index.html")
+    wait_for("the game to run", lambda: running(driver))
+    wait_for("the upright insets at 3 pixels a point", lambda: driver.execute_script(
+        "return vesk.safeArea") == [0, 141, 0, 102], 10)
+    driver.execute_cdp_cmd("Emulation.setDeviceMetricsOverride",
+                           {"width": 844, "height": 390, "deviceScaleFactor": 3, "mobile": True})
+    driver.execute_cdp_cmd("Emulation.setSafeAreaInsetsOverride",
+                           {"insets": {"top": 0, "bottom": 21, "left": 47, "right": 47}})
+    driver.execute_script("window.dispatchEvent(new Event('resize'))")
+    wait_for("the turned insets", lambda: driver.execute_script("return vesk.safeArea") == [141, 0, 141, 63], 10)
+    expect(driver.execute_script("return [canvas.width, canvas.height]") == [2532, 1170], "the canvas turned too")
+
+
 def sound_waits_for_the_first_touch_and_stops_with_a_hidden_page(server, driver):
     driver.get(server.base + "index.html?script=/tests/web/page/sound-waits.script")
     wait_for("the script to ask for a touch", lambda: any(
@@ -247,6 +263,7 @@ CASES = [
     (a_script_of_another_site_is_refused, None),
     (a_refused_storage_plays_on_in_memory_with_one_line, "delete window.indexedDB;"),
     (the_simulated_hosts_exit_dialog_stays_on_back_and_quits_on_its_button, None),
+    (the_safe_area_reaches_the_game_in_its_pixels_and_follows_a_turn, None),
     (sound_waits_for_the_first_touch_and_stops_with_a_hidden_page, None),
 ]
 

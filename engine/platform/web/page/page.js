@@ -601,6 +601,10 @@
     back,
     // Every host call the game made, in order: {method, arg}.
     hostCalls,
+    // The safe-area insets last handed to the game, in its pixels: [left, top, right, bottom].
+    get safeArea() {
+      return sentInsets ? sentInsets.split(',').map(Number) : null;
+    },
     // The state of each sound context the game opened ("suspended", "running", "closed").
     soundStates() {
       return audioContexts.map((c) => c.state);
