@@ -12,6 +12,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/ErrorBoundary.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Input.h"
 #include "engine/platform/AppBackground.h"
@@ -102,19 +103,23 @@ void platform_session::Ended(int status) {
 
 }  // namespace engine
 
-// What the page calls, between frames (the browser runs both on one thread).
+// What the page calls, between frames (the browser runs both on one thread). An error in one
+// is the engine's to show, as a caught error; it never reaches the page's JavaScript, which
+// would take it for the program stopping.
 extern "C" {
 
 // A host message for the next frame: call `method` with `arg` on the active object `object`.
 EMSCRIPTEN_KEEPALIVE void vesk_page_send(const char* object, const char* method, const char* arg) {
-    engine::HostMessages::Post({object, method, arg});
+    engine::Guard("page", [&] { engine::HostMessages::Post({object, method, arg}); });
     engine::Wake();
 }
 
 // Whether an active object of that name is there now, so a host can wait for the one it
 // talks to before it sends.
 EMSCRIPTEN_KEEPALIVE int vesk_page_has_object(const char* name) {
-    return engine::Engine::Exists() && engine::GameObject::Find(name) ? 1 : 0;
+    bool there = false;
+    engine::Guard("page", [&] { there = engine::Engine::Exists() && engine::GameObject::Find(name); });
+    return there ? 1 : 0;
 }
 
 // The browser's or the phone's back button: the same "back" as Escape.
@@ -126,13 +131,13 @@ EMSCRIPTEN_KEEPALIVE void vesk_page_back() {
 }
 
 EMSCRIPTEN_KEEPALIVE void vesk_page_background(int hidden) {
-    engine::AppBackground::Set(hidden != 0);
+    engine::Guard("page", [&] { engine::AppBackground::Set(hidden != 0); });
     engine::Wake();
 }
 
 // The CSS safe-area insets in drawing pixels; the page sends them at start and on every resize.
 EMSCRIPTEN_KEEPALIVE void vesk_page_safe_area(int left, int top, int right, int bottom) {
-    engine::Platform::SetSafeAreaInsets({left, top, right, bottom});
+    engine::Guard("page", [&] { engine::Platform::SetSafeAreaInsets({left, top, right, bottom}); });
     engine::Wake();
 }
 
@@ -146,7 +151,7 @@ EMSCRIPTEN_KEEPALIVE void vesk_page_quit() {
 // stay in memory for the rest of the run.
 EMSCRIPTEN_KEEPALIVE void vesk_page_storage_failed(const char* why) {
     engine::PlayerPrefs::SetWrittenHook({});
-    engine::PlayerPrefs::KeepInMemory(why);
+    engine::Guard("page", [&] { engine::PlayerPrefs::KeepInMemory(why); });
 }
 
 }  // extern "C"
