@@ -4,11 +4,11 @@
 
 namespace engine {
 
-void RunFrameLoop(Window& window, FrameLoop loop) {
+void RunFrameLoop(Window* window, FrameLoop loop) {
     for (;;) {
         int waitMs = 0;
         if (!loop.frame(waitMs)) break;
-        if (waitMs > 0) window.WaitEvents(waitMs, loop.forward);
+        if (waitMs > 0 && window) window->WaitEvents(waitMs, loop.forward);
     }
     if (loop.ended) loop.ended(0);
 }

@@ -22,9 +22,10 @@ struct FrameLoop {
     std::function<void(int status)> ended;
 };
 
-// On the desktop, runs the frames to the end and returns. In the browser it returns at once and
-// the frames run from the browser's event loop, so everything they use must be owned by the
-// functions in `loop`, not by the caller's stack.
-void RunFrameLoop(Window& window, FrameLoop loop);
+// On the desktop, runs the frames to the end and returns, waiting for input on `window` (none
+// for a headless run, which never waits). In the browser it returns at once and the frames run
+// from the browser's event loop, so everything they use must be owned by the functions in
+// `loop`, not by the caller's stack.
+void RunFrameLoop(Window* window, FrameLoop loop);
 
 }  // namespace engine

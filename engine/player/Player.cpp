@@ -317,13 +317,24 @@ void PlayWindow(const std::shared_ptr<Session>& session, std::chrono::steady_clo
         }
         return true;
     };
-    RunFrameLoop(*session->window, std::move(loop));
+    RunFrameLoop(session->window.get(), std::move(loop));
 }
 
-int PlayScript(Session& s, Script script) {
+// Plays the script, one frame each time the frame loop asks (see FrameLoop.h); `ended` runs
+// with the exit status once it has ended. In the browser this returns before the first frame.
+void PlayScript(const std::shared_ptr<Session>& session, Script script, std::function<void(int)> ended) {
+    struct State {
+        std::shared_ptr<Session> session;
+        // Without it game time runs as fast as frames are made: a script of minutes of play
+        // takes seconds, which tests want and a measure of what a player meets does not.
+        FramePacer pacer;
+        std::unique_ptr<ScriptRunner> runner;
+    };
+    auto state = std::make_shared<State>(State{session, FramePacer(session->options.frameTime), nullptr});
+    // The runner, and with it these functions, lives in `state`, which holds the session.
     ScriptHost host;
-    host.frameTime = s.options.frameTime;
-    host.setUp = [&s](const std::string& command, const std::vector<std::string>& args) {
+    host.frameTime = session->options.frameTime;
+    host.setUp = [&s = *session](const std::string& command, const std::vector<std::string>& args) {
         if (command == "screen") {
             const ScreenSize size = ParseScreenSize(args);
             Platform::SetScreenSize(size.width, size.height);
@@ -343,17 +354,14 @@ int PlayScript(Session& s, Script script) {
             s.startScene = args[0];
         }
     };
-    host.beforeFirstFrame = [&s] {
+    host.beforeFirstFrame = [&s = *session] {
         if (s.options.headless) s.presenter = SdlPresenter::Headless(Platform::deviceWidth(), Platform::deviceHeight());
         s.StartEngine();
         platform_session::Started();
         s.LoadFirstScene();
         s.engine->Tick(s.options.frameTime);
     };
-    // Without it game time runs as fast as frames are made: a script of minutes of play takes
-    // seconds, which tests want and a measure of what a player meets does not.
-    FramePacer pacer(s.options.frameTime);
-    host.frame = [&s, &pacer] {
+    host.frame = [&s = *session, &pacer = state->pacer] {
         if (s.options.realTime) {
             s.heapTrim.BeforeSleep(pacer.TimeToFrame());
             pacer.WaitForFrame();
@@ -365,12 +373,13 @@ int PlayScript(Session& s, Script script) {
             std::chrono::duration<double>(kLeastSlice)));
         s.heapTrim.Frame(s.renderer->frameChanged());
     };
-    host.screenshot = [&s](const std::string& file) { s.Screenshot(file); };
-    host.drawWithoutText = [&s] { return s.DrawWithoutText(); };
-    ScriptRunner runner(std::move(script), std::move(host));
-    const int status = runner.Run();
-    platform_session::Ended(status);
-    return status;
+    host.screenshot = [&s = *session](const std::string& file) { s.Screenshot(file); };
+    host.drawWithoutText = [&s = *session] { return s.DrawWithoutText(); };
+    state->runner = std::make_unique<ScriptRunner>(std::move(script), std::move(host));
+    FrameLoop loop;
+    loop.frame = [state](int&) { return state->runner->Step(); };
+    loop.ended = [state, ended = std::move(ended)](int status) { ended(status != 0 ? status : state->runner->status()); };
+    RunFrameLoop(session->window.get(), std::move(loop));
 }
 
 // What the run reached joins the coverage file, whatever its checks said.
@@ -427,7 +436,14 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         Session& session = *shared;
         if (!o.headless) session.OpenDisplay();
         AudioDevice::Set(OpenAudioDevice(!o.headless));
-        if (script) return WithCoverage(o, PlayScript(session, std::move(*script)));
+        if (script) {
+            const auto status = std::make_shared<int>(0);
+            PlayScript(shared, std::move(*script), [o, echo, status](int ended) {
+                *status = WithCoverage(o, ended);
+                platform_session::Ended(ended);
+            });
+            return *status;
+        }
         if (o.headless) session.OpenDisplay();
         session.StartEngine();
         if (o.headless) {

@@ -20,7 +20,7 @@ using namespace script;
 
 // The pointer and key commands: clicks and taps land only where a player's would.
 
-void ScriptRunner::Key(const ScriptLine& l) {
+ScriptTask ScriptRunner::Key(const ScriptLine& l) {
     // Scripts name keys as the window does. SDL's scan-code table gives those names without
     // a keyboard layout, which a headless run has none of.
     const SDL_Scancode code = SDL_GetScancodeFromName(l.args[0].c_str());
@@ -34,51 +34,51 @@ void ScriptRunner::Key(const ScriptLine& l) {
         if (how != "down" && how != "up") throw LineError("wants down or up, not " + Quote(how));
         Input::PostKey(name, how == "down");
     }
-    Frame();
+    co_await Frame();
 }
 
-void ScriptRunner::Back(const ScriptLine&) {
+ScriptTask ScriptRunner::Back(const ScriptLine&) {
     Input::PostKey("AC Back", true);
     Input::PostKey("AC Back", false);
-    Frame();
+    co_await Frame();
 }
 
-void ScriptRunner::ClickAt(const ScriptLine& l, GameObject& target) {
+ScriptTask ScriptRunner::ClickAt(const ScriptLine& l, GameObject& target) {
     Button* wanted = target.GetComponentInParent<Button>();
     if (!wanted) {
         Fail(l, Quote(target.Path()) + " is not a button");
-        return;
+        co_return;
     }
     const LayoutCheck::Press press = LayoutCheck::PressPoint(target);
     if (!press.fault.empty()) {
         Fail(l, press.fault);
-        return;
+        co_return;
     }
     const glm::vec2 at = press.at;
     Button* reached = UIInput::ButtonAt(at);
     if (reached != wanted) {
         Graphic* top = UIInput::GraphicAt(at);
         Fail(l, "the press lands on " + Describe(top ? &top->gameObject() : nullptr));
-        return;
+        co_return;
     }
     if (!wanted->IsInteractable()) {
         Fail(l, Quote(wanted->gameObject().Path()) + " is not interactable");
-        return;
+        co_return;
     }
     Pointer()->Click(at);
-    Frame();
+    co_await Frame();
 }
 
-void ScriptRunner::Click(const ScriptLine& l) {
+ScriptTask ScriptRunner::Click(const ScriptLine& l) {
     GameObject* go = FindByPathEnd(l.args[0]);
     if (!go) {
         Fail(l, "no active object at that path");
-        return;
+        co_return;
     }
-    ClickAt(l, *go);
+    co_await ClickAt(l, *go);
 }
 
-void ScriptRunner::ClickText(const ScriptLine& l) {
+ScriptTask ScriptRunner::ClickText(const ScriptLine& l) {
     GameObject* found = nullptr;
     GameObject::ForEachActive([&](GameObject& go) {
         if (!go.GetComponent<Button>()) return true;
@@ -91,28 +91,28 @@ void ScriptRunner::ClickText(const ScriptLine& l) {
     });
     if (!found) {
         Fail(l, "no active button shows that text");
-        return;
+        co_return;
     }
-    ClickAt(l, *found);
+    co_await ClickAt(l, *found);
 }
 
-void ScriptRunner::Tap(const ScriptLine& l) {
+ScriptTask ScriptRunner::Tap(const ScriptLine& l) {
     if (l.args.size() == 2) {
         // A pixel of the screen as the player sees it, bars and all.
         glm::vec2 at{static_cast<float>(Seconds(l.args[0])), static_cast<float>(Seconds(l.args[1]))};
         Platform::DeviceToView(at.x, at.y);
-        PressAt(at);
-        return;
+        co_await PressAt(at);
+        co_return;
     }
     GameObject* target = FindByPathEnd(l.args[0]);
     if (!target) {
         Fail(l, "no active object at that path");
-        return;
+        co_return;
     }
     const LayoutCheck::Press press = LayoutCheck::PressPoint(*target);
     if (!press.fault.empty()) {
         Fail(l, press.fault);
-        return;
+        co_return;
     }
     // The press must reach the target, something of its own, or what it is part of (a label
     // that lets presses through to its button): a covering graphic would take it.
@@ -121,12 +121,12 @@ void ScriptRunner::Tap(const ScriptLine& l) {
         top && (top->transform().IsChildOf(target->transform()) || target->transform().IsChildOf(top->transform()));
     if (!reaches) {
         Fail(l, "the press lands on " + Describe(top ? &top->gameObject() : nullptr));
-        return;
+        co_return;
     }
-    PressAt(press.at);
+    co_await PressAt(press.at);
 }
 
-void ScriptRunner::PointerAt(const ScriptLine& l) {
+ScriptTask ScriptRunner::PointerAt(const ScriptLine& l) {
     const std::string& how = l.args[0];
     if (how != "down" && how != "move" && how != "up") throw LineError("wants down, move or up, not " + Quote(how));
     glm::vec2 at{static_cast<float>(Seconds(l.args[1])), static_cast<float>(Seconds(l.args[2]))};
@@ -135,12 +135,12 @@ void ScriptRunner::PointerAt(const ScriptLine& l) {
     if (how == "down") input->PointerDown(at);
     else if (how == "move") input->PointerMove(at);
     else input->PointerUp(at);
-    Frame();
+    co_await Frame();
 }
 
-void ScriptRunner::PressAt(glm::vec2 at) {
+ScriptTask ScriptRunner::PressAt(glm::vec2 at) {
     Pointer()->Click(at);
-    Frame();
+    co_await Frame();
 }
 
 }  // namespace engine

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/ErrorBoundary.h"
@@ -86,23 +87,45 @@ const ScriptRunner::Command& ScriptRunner::CommandOf(const ScriptLine& line) con
 }
 
 int ScriptRunner::Run() {
+    while (Step()) {
+    }
+    return status();
+}
+
+bool ScriptRunner::Step() {
+    if (!m_play) {
+        m_play.emplace(Play());
+        m_play->Start();
+    } else if (m_waiting) {
+        if (!Platform::quitRequested()) m_host.frame();
+        std::exchange(m_waiting, {}).resume();
+        ScriptTask::RunReady();
+    }
+    if (!m_play->done()) return true;
+    m_play->Result();
+    return false;
+}
+
+ScriptTask ScriptRunner::Play() {
     for (const ScriptLine& line : m_script.lines) {
         if (m_stopped) break;
-        RunLine(line);
+        co_await RunLine(line);
     }
     EnsureStarted();
     std::printf("script: %d checks passed, %d failed\n", m_passed, m_failed);
     std::fflush(stdout);
-    return m_failed == 0 ? 0 : 1;
 }
 
-void ScriptRunner::RunLine(const ScriptLine& line) {
+ScriptTask ScriptRunner::RunLine(const ScriptLine& line) {
     const std::string where = m_script.file + ":" + std::to_string(line.number) + ": ";
     const Command& c = CommandOf(line);
     if (c.setUp && m_started) throw ScriptError(where + line.command + " is allowed only before the first frame");
     if (!c.setUp) EnsureStarted();
     try {
-        (this->*c.handler)(line);
+        if (c.overFrames)
+            co_await (this->*c.overFrames)(line);
+        else
+            (this->*c.handler)(line);
     } catch (const LineError& e) {
         throw ScriptError(where + line.command + ": " + e.what());
     } catch (const ScriptError&) {
@@ -112,10 +135,10 @@ void ScriptRunner::RunLine(const ScriptLine& line) {
     }
 }
 
-void ScriptRunner::Repeat(const ScriptLine& l) {
+ScriptTask ScriptRunner::Repeat(const ScriptLine& l) {
     const long long times = Count(l.args[0]);
     ScriptLine once{l.number, l.args[1], std::vector<std::string>(l.args.begin() + 2, l.args.end())};
-    for (long long i = 0; i < times && !m_stopped; ++i) RunLine(once);
+    for (long long i = 0; i < times && !m_stopped; ++i) co_await RunLine(once);
 }
 
 void ScriptRunner::EnsureStarted() {
@@ -125,11 +148,6 @@ void ScriptRunner::EnsureStarted() {
     m_errorMark = CaughtErrors::Count();
     m_logMark = Log::WrittenCount();
     if (m_host.beforeFirstFrame) m_host.beforeFirstFrame();
-}
-
-// Once the game has asked to quit there are no more frames, as in the window.
-void ScriptRunner::Frame() {
-    if (!Platform::quitRequested()) m_host.frame();
 }
 
 void ScriptRunner::Pass() {

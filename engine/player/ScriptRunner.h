@@ -2,12 +2,15 @@
 #include <cstddef>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <glm/vec2.hpp>
 
+#include "engine/core/Coroutine.h"
 #include "engine/player/Script.h"
+#include "engine/player/ScriptTask.h"
 #include "engine/render/PixelImage.h"
 
 namespace engine {
@@ -32,7 +35,15 @@ struct ScriptHost {
 class ScriptRunner {
 public:
     ScriptRunner(Script script, ScriptHost host);
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
+    // Plays the whole script; the exit status.
     int Run();
+    // Plays the script up to its next frame, steps that frame and plays on up to the one after:
+    // whoever drives the frames (the browser's, in the page) calls it once per frame. False once
+    // the script has ended; status() then holds the exit status. A script error comes out of it.
+    bool Step();
+    int status() const { return m_failed == 0 ? 0 : 1; }
 
     int passed() const { return m_passed; }
     int failed() const { return m_failed; }
@@ -42,43 +53,59 @@ public:
     static GameObject* FindByPathEnd(const std::string& path);
 
 private:
+    // A command done within its frame, and one that runs over frames.
     using Handler = void (ScriptRunner::*)(const ScriptLine&);
+    using FramesHandler = ScriptTask (ScriptRunner::*)(const ScriptLine&);
     struct Command {
-        Handler handler;
+        Command(Handler h, std::size_t least, std::size_t most, bool first)
+            : handler(h), minArgs(least), maxArgs(most), setUp(first) {}
+        Command(FramesHandler h, std::size_t least, std::size_t most, bool first)
+            : overFrames(h), minArgs(least), maxArgs(most), setUp(first) {}
+        Handler handler = nullptr;
+        FramesHandler overFrames = nullptr;
         std::size_t minArgs, maxArgs;
         bool setUp;  // only before the first frame
+    };
+    // `co_await Frame()`: the next frame, stepped by Step. Once the game has asked to quit there
+    // are no more frames, as in the window.
+    struct NextFrame {
+        ScriptRunner& runner;
+        bool await_ready() const noexcept { return false; }
+        void await_suspend(std::coroutine_handle<> waiting) noexcept { runner.m_waiting = waiting; }
+        void await_resume() const noexcept {}
     };
     static const std::map<std::string, Command>& Commands();
 
     void Fail(const ScriptLine& line, const std::string& seen);
-    void ClickAt(const ScriptLine& line, GameObject& target);
+    ScriptTask ClickAt(const ScriptLine& line, GameObject& target);
     void Pass();
     // The command a line names, with its words counted; throws ScriptError naming the line.
     const Command& CommandOf(const ScriptLine& line) const;
     void EnsureStarted();
-    void RunLine(const ScriptLine& line);
-    void Frame();
+    ScriptTask Play();
+    ScriptTask RunLine(const ScriptLine& line);
+    NextFrame Frame() { return NextFrame{*this}; }
 
     // set-up
     void SetUp(const ScriptLine& l);
     void SetUpSafeArea(const ScriptLine& l);
     // running
-    void Frames(const ScriptLine& l);
-    void Wait(const ScriptLine& l);
-    void WaitUntil(const ScriptLine& l);
-    void Click(const ScriptLine& l);
-    void ClickText(const ScriptLine& l);
-    void Tap(const ScriptLine& l);
+    ScriptTask Frames(const ScriptLine& l);
+    ScriptTask Wait(const ScriptLine& l);
+    ScriptTask WaitUntil(const ScriptLine& l);
+    ScriptTask Click(const ScriptLine& l);
+    ScriptTask ClickText(const ScriptLine& l);
+    ScriptTask Tap(const ScriptLine& l);
     // A press held down, moved and let go over several frames, as a finger drags.
-    void PointerAt(const ScriptLine& l);
-    void PressAt(glm::vec2 at);
+    ScriptTask PointerAt(const ScriptLine& l);
+    ScriptTask PressAt(glm::vec2 at);
     void Send(const ScriptLine& l);
-    void Load(const ScriptLine& l);
-    void Key(const ScriptLine& l);
-    void Back(const ScriptLine& l);
-    void WriteAsset(const ScriptLine& l);
+    ScriptTask Load(const ScriptLine& l);
+    ScriptTask Key(const ScriptLine& l);
+    ScriptTask Back(const ScriptLine& l);
+    ScriptTask WriteAsset(const ScriptLine& l);
     // checks
-    void Repeat(const ScriptLine& l);
+    ScriptTask Repeat(const ScriptLine& l);
     void ExpectPosition(const ScriptLine& l);
     void ExpectAnimator(const ScriptLine& l);
     void ExpectLogContains(const ScriptLine& l);
@@ -110,6 +137,8 @@ private:
 
     Script m_script;
     ScriptHost m_host;
+    std::optional<ScriptTask> m_play;  // the script, once Step has started it
+    std::coroutine_handle<> m_waiting;  // the command waiting for the next frame
     bool m_started = false;
     bool m_stopped = false;
     // While wait-until tries its check: what the check saw, instead of a failed check.

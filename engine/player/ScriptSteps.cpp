@@ -31,20 +31,20 @@ void ScriptRunner::SetUpSafeArea(const ScriptLine& l) {
 
 // --- frames, waits, messages, scenes, assets ---------------------------------------------
 
-void ScriptRunner::Frames(const ScriptLine& l) {
-    for (long long n = Count(l.args[0]); n > 0 && !Platform::quitRequested(); --n) Frame();
+ScriptTask ScriptRunner::Frames(const ScriptLine& l) {
+    for (long long n = Count(l.args[0]); n > 0 && !Platform::quitRequested(); --n) co_await Frame();
 }
 
-void ScriptRunner::Wait(const ScriptLine& l) {
+ScriptTask ScriptRunner::Wait(const ScriptLine& l) {
     // Frames until the unscaled time has moved on by the given seconds (with the slack the
     // engine's own clock comparisons allow).
     const double until = Time::unscaledTime() + Seconds(l.args[0]);
-    while (Time::unscaledTime() + 1e-6 < until && !Platform::quitRequested()) Frame();
+    while (Time::unscaledTime() + 1e-6 < until && !Platform::quitRequested()) co_await Frame();
 }
 
 // Tries the check before each frame, frames running in between, until it holds; at the timeout
 // it fails with what the check saw last. The timeout is the word after the check's own words.
-void ScriptRunner::WaitUntil(const ScriptLine& l) {
+ScriptTask ScriptRunner::WaitUntil(const ScriptLine& l) {
     constexpr double kDefaultTimeout = 10.0;
     ScriptLine check{l.number, l.args[0], {l.args.begin() + 1, l.args.end()}};
     if (!check.command.starts_with("expect-") || check.command == "expect-quit")
@@ -56,6 +56,7 @@ void ScriptRunner::WaitUntil(const ScriptLine& l) {
         check.args.pop_back();
     }
     const Command& c = CommandOf(check);
+    if (!c.handler) throw LineError("cannot wait for \"" + check.command + "\"");
     const double until = Time::unscaledTime() + timeout;
     Probe probe;
     while (true) {
@@ -70,10 +71,10 @@ void ScriptRunner::WaitUntil(const ScriptLine& l) {
         m_probe = nullptr;
         if (probe.passed) {
             Pass();
-            return;
+            co_return;
         }
         if (Time::unscaledTime() + 1e-6 >= until || Platform::quitRequested()) break;
-        Frame();
+        co_await Frame();
     }
     std::ostringstream waited;
     waited << timeout;
@@ -84,12 +85,12 @@ void ScriptRunner::Send(const ScriptLine& l) {
     HostMessages::Post({l.args[0], l.args[1], l.args.size() > 2 ? l.args[2] : std::string()});
 }
 
-void ScriptRunner::Load(const ScriptLine& l) {
+ScriptTask ScriptRunner::Load(const ScriptLine& l) {
     SceneManager::LoadScene(l.args[0]);
-    Frame();
+    co_await Frame();
 }
 
-void ScriptRunner::WriteAsset(const ScriptLine& l) {
+ScriptTask ScriptRunner::WriteAsset(const ScriptLine& l) {
     // Only ever into an overlay: a script never changes the game's own assets.
     const auto& overlays = ResourcesStore::Instance().overlays();
     if (overlays.empty()) throw LineError("writes into the topmost overlay folder, and this run has none (--overlay)");
@@ -106,7 +107,7 @@ void ScriptRunner::WriteAsset(const ScriptLine& l) {
     fs::create_directories(target.parent_path());
     std::ofstream(temp, std::ios::binary | std::ios::trunc) << bytes.str();
     fs::rename(temp, target);
-    Frame();
+    co_await Frame();
 }
 
 // --- output -------------------------------------------------------------------------------

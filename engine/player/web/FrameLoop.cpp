@@ -78,7 +78,7 @@ void Frame() {
 
 }  // namespace
 
-void RunFrameLoop(Window&, FrameLoop loop) {
+void RunFrameLoop(Window*, FrameLoop loop) {
     g_loop = new BrowserLoop{std::move(loop)};
     SDL_AddEventWatch(&WakeOnEvent, nullptr);
     // At the display's pace; the call returns (no endless loop simulated), so main returns and
