@@ -255,6 +255,8 @@ struct Session {
 
 // The least time a frame gives the work off the frame, however long the frame took.
 constexpr double kLeastSlice = 0.004;
+// How long a script plays at its own pace before the frame loop's next turn.
+constexpr std::chrono::milliseconds kScriptSlice{12};
 
 // Plays at the window until the player quits; `ended` runs after the last frame. In the browser
 // this returns before the first frame (see FrameLoop.h): the frames own the session.
@@ -377,7 +379,17 @@ void PlayScript(const std::shared_ptr<Session>& session, Script script, std::fun
     host.drawWithoutText = [&s = *session] { return s.DrawWithoutText(); };
     state->runner = std::make_unique<ScriptRunner>(std::move(script), std::move(host));
     FrameLoop loop;
-    loop.frame = [state](int&) { return state->runner->Step(); };
+    // At a player's pace, a frame each time the loop asks; else as many as fit in a slice of the
+    // loop's frame, so a script plays fast as on the desktop and the browser still gets its turn
+    // (input, drawing) once a frame.
+    loop.frame = [state, realTime = session->options.realTime](int&) {
+        if (realTime) return state->runner->Step();
+        const auto end = std::chrono::steady_clock::now() + kScriptSlice;
+        do {
+            if (!state->runner->Step()) return false;
+        } while (std::chrono::steady_clock::now() < end);
+        return true;
+    };
     loop.ended = [state, ended = std::move(ended)](int status) { ended(status != 0 ? status : state->runner->status()); };
     RunFrameLoop(session->window.get(), std::move(loop));
 }
