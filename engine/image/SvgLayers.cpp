@@ -146,6 +146,11 @@ struct Canvas {
     int ox = 0, oy = 0, w = 0, h = 0;
     std::vector<std::uint8_t> px;
     bool empty = false;
+    // The picture itself, at the top of the layers: its pixels are the first part drawn, as the
+    // rasteriser gave them (straight alpha, red first), and what comes after is laid over them
+    // where it draws, so that a picture with a small layer costs little more than one without.
+    bool top = false;
+    SharedSurface straight;
     Canvas(int x, int y, int width, int height)
         : ox(x), oy(y), w(width), h(height), px(static_cast<std::size_t>(width) * height * 4, 0) {}
     std::uint8_t* At(int x, int y) { return &px[(static_cast<std::size_t>(y) * w + x) * 4]; }
@@ -155,8 +160,49 @@ Canvas Like(const Canvas& c) { return Canvas(c.ox, c.oy, c.w, c.h); }
 
 inline std::uint8_t Mul(int a, int b) { return static_cast<std::uint8_t>((a * b + 127) / 255); }
 
+// A premultiplied pixel laid over a straight one.
+inline void OverStraight(std::uint8_t* d, const std::uint8_t* s) {
+    const int sa = s[3];
+    if (sa == 0) return;
+    if (sa == 255) {
+        d[0] = s[0], d[1] = s[1], d[2] = s[2], d[3] = 255;
+        return;
+    }
+    const int below = (d[3] * (255 - sa) + 127) / 255;
+    const int out = sa + below;
+    if (out == 0) return;
+    for (int k = 0; k < 3; ++k) d[k] = static_cast<std::uint8_t>(std::min(255, (s[k] * 255 + d[k] * below + out / 2) / out));
+    d[3] = static_cast<std::uint8_t>(out);
+}
+
+std::uint8_t* StraightAt(SDL_Surface* s, int x, int y) {
+    return static_cast<std::uint8_t*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch + x * 4;
+}
+
+// A surface in the rasteriser's order (red, green, blue, alpha bytes), converted when it is not.
+SharedSurface InRasterOrder(SurfacePtr s) {
+    if (s->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(s)) return SharedSurface(std::move(s));
+    SharedSurface converted(SDL_ConvertSurfaceFormat(s.get(), SDL_PIXELFORMAT_RGBA32, 0), SdlDeleter{});
+    if (!converted) throw SdlError("cannot convert a layer");
+    return converted;
+}
+
 // `layer` laid over `into`, where their areas meet.
 void Over(Canvas& into, Canvas&& layer) {
+    if (into.top) {
+        if (!into.straight) {
+            into.straight = SharedSurface(SDL_CreateRGBSurfaceWithFormat(0, into.w, into.h, 32, SDL_PIXELFORMAT_RGBA32), SdlDeleter{});
+            if (!into.straight) throw SdlError("cannot make room for a picture");
+        }
+        const int x0 = std::max(0, layer.ox), x1 = std::min(into.w, layer.ox + layer.w);
+        const int y0 = std::max(0, layer.oy), y1 = std::min(into.h, layer.oy + layer.h);
+        for (int y = y0; y < y1; ++y) {
+            std::uint8_t* d = StraightAt(into.straight.get(), x0, y);
+            const std::uint8_t* src = layer.At(x0 - layer.ox, y - layer.oy);
+            for (int x = x0; x < x1; ++x, d += 4, src += 4) OverStraight(d, src);
+        }
+        return;
+    }
     if (into.empty && into.SameArea(layer)) {
         into.px.swap(layer.px);
         into.empty = false;
@@ -190,8 +236,30 @@ void Scale(Canvas& c, double factor) {
 }
 
 // A rasterised document's surface as a premultiplied layer, composed over `into`.
-void OverSurface(Canvas& into, SDL_Surface* s) {
-    if (s->w != into.w || s->h != into.h) throw std::runtime_error("a layer came out at the wrong size");
+// (On the picture itself, the surface may cover only part of it, from (dx, dy) on.)
+void OverSurface(Canvas& into, SurfacePtr drawn, int dx = 0, int dy = 0) {
+    if (into.top && into.straight) {
+        SharedSurface part = InRasterOrder(std::move(drawn));
+        if (dx < 0 || dy < 0 || dx + part->w > into.w || dy + part->h > into.h)
+            throw std::runtime_error("a layer came out at the wrong size");
+        for (int y = 0; y < part->h; ++y) {
+            std::uint8_t* d = StraightAt(into.straight.get(), dx, dy + y);
+            const std::uint8_t* src = StraightAt(part.get(), 0, y);
+            for (int x = 0; x < part->w; ++x, d += 4, src += 4) {
+                const int a = src[3];
+                if (a == 0) continue;
+                const std::uint8_t premultiplied[4] = {Mul(src[0], a), Mul(src[1], a), Mul(src[2], a), src[3]};
+                OverStraight(d, premultiplied);
+            }
+        }
+        return;
+    }
+    if (drawn->w != into.w || drawn->h != into.h) throw std::runtime_error("a layer came out at the wrong size");
+    if (into.top) {
+        into.straight = InRasterOrder(std::move(drawn));
+        return;
+    }
+    SDL_Surface* s = drawn.get();
     // Drawn straight onto a canvas with nothing on it yet, as the first part of a picture is.
     Canvas layer = into.empty ? Canvas(0, 0, 0, 0) : Like(into);
     Canvas& target = into.empty ? into : layer;
@@ -596,6 +664,40 @@ void ResolveUses(pugi::xml_node root) {
     }
 }
 
+// Whether a shape's fill covers nothing: a line, or a path each of whose parts is one straight
+// segment (as strokes drawn as lines are written), so that only its stroke paints.
+bool FillsNothing(const pugi::xml_node& e) {
+    const std::string_view name = e.name();
+    if (name == "line") return true;
+    if (name != "path") return false;
+    const char* at = e.attribute("d").value();
+    int points = 0;
+    char command = 0;
+    for (;;) {
+        while (*at == ' ' || *at == ',' || *at == '\t' || *at == '\n' || *at == '\r') ++at;
+        if (!*at) return true;
+        if (std::isalpha(static_cast<unsigned char>(*at))) {
+            command = static_cast<char>(std::toupper(static_cast<unsigned char>(*at++)));
+            if (command == 'M') points = 0;
+            if (command != 'M' && command != 'L' && command != 'H' && command != 'V' && command != 'Z') return false;
+            continue;
+        }
+        char* end = nullptr;
+        std::strtod(at, &end);
+        if (end == at) return false;
+        at = end;
+        if (command == 'M' || command == 'L') {
+            while (*at == ' ' || *at == ',') ++at;
+            std::strtod(at, &end);
+            if (end == at) return false;
+            at = end;
+        } else if (command != 'H' && command != 'V') {
+            return false;
+        }
+        if (++points > 2) return false;
+    }
+}
+
 struct Inherited {
     Color color{0, 0, 0, 1};
     double fillOpacity = 1, strokeOpacity = 1;
@@ -658,7 +760,7 @@ void ResolveColors(pugi::xml_node e, Inherited in) {
     paint("stroke", "stroke-opacity", in.strokeOpacity, &in.stroke);
     paint("stop-color", "stop-opacity", 1, nullptr);
     paint("flood-color", "flood-opacity", 1, nullptr);
-    if (IsShape(e.name()) && in.fill && in.stroke) Set(e, kBoth, "1");
+    if (IsShape(e.name()) && in.fill && in.stroke && !FillsNothing(e)) Set(e, kBoth, "1");
     for (pugi::xml_node child : e.children())
         if (child.type() == pugi::node_element) ResolveColors(child, in);
 }
@@ -956,16 +1058,17 @@ struct PreparedSvg::Impl {
     }
 
     // The area of `into` a layer for `e` needs.
-    Canvas AreaFor(const pugi::xml_node& e, const Canvas& into) const {
-        Box b;
-        if (!e.attribute("filter")) {
-            double stroke = 0;
-            for (pugi::xml_node up = e.parent(); up && up.type() == pugi::node_element; up = up.parent())
-                if (const auto w = Length(up, "stroke-width")) stroke = std::max(stroke, *w);
-            b = Bounds(e, Ctm(e.parent()), stroke);
-        } else {
-            b.known = false;
-        }
+    // Where `e` can draw, in the band's pixels, its inherited stroke width counted.
+    Box BoundsOf(const pugi::xml_node& e) const {
+        double stroke = 0;
+        for (pugi::xml_node up = e.parent(); up && up.type() == pugi::node_element; up = up.parent())
+            if (const auto w = Length(up, "stroke-width")) stroke = std::max(stroke, *w);
+        return Bounds(e, Ctm(e.parent()), stroke);
+    }
+
+    Canvas AreaFor(const pugi::xml_node& e, const Canvas& into) const { return AreaFor(BoundsOf(e), into); }
+
+    Canvas AreaFor(const Box& b, const Canvas& into) const {
         if (!b.known) {
             Canvas c = Like(into);
             c.empty = true;
@@ -992,12 +1095,23 @@ struct PreparedSvg::Impl {
             for (pugi::xml_node up = m.parent(); up && up.type() == pugi::node_element; up = up.parent())
                 if (!keep.insert(up.internal_object()).second) break;
         }
+        // A part after the first one of the picture is drawn only where it can reach.
+        Canvas area = Like(into);
+        if (into.top && into.straight) {
+            Box b;
+            for (const pugi::xml_node& m : run) b.Add(BoundsOf(m));
+            area = AreaFor(b, into);
+            if (area.w == 0 || area.h == 0) {
+                run.clear();
+                return;
+            }
+        }
         const pugi::xml_node root = DocumentRoot(run.front().root());
-        const std::string text = Write(root, box, width, height, Cut{into.ox, top + into.oy, into.w, into.h}, &keep, &members);
+        const std::string text = Write(root, box, width, height, Cut{area.ox, top + area.oy, area.w, area.h}, &keep, &members);
         run.clear();
-        const SurfacePtr drawn = rasterise(text);
+        SurfacePtr drawn = rasterise(text);
         if (!drawn) throw std::runtime_error("a layer could not be drawn");
-        OverSurface(into, drawn.get());
+        OverSurface(into, std::move(drawn), area.ox - into.ox, area.oy - into.oy);
     }
 
     void Content(const pugi::xml_node& container, Canvas& into) {
@@ -1341,21 +1455,27 @@ SharedSurface PreparedSvg::Draw(int width, int height, int top, int rows, const 
     Impl painter{rasterise, width, height, top, rows > 0 ? rows : height, Impl::ViewBox(root), {}, 0};
     for (const pugi::xml_node& r : m_doc.child("vesk:resources").children())
         if (const char* id = r.attribute("id").value(); *id) painter.resources.emplace(id, r);
-    Canvas c = painter.Blank();
-    c.empty = true;
+    Canvas c(0, 0, width, 0);
+    c.h = painter.rows;
+    c.top = true;
     painter.Content(root, c);
-    SharedSurface out(SDL_CreateRGBSurfaceWithFormat(0, width, painter.rows, 32, SDL_PIXELFORMAT_ARGB8888), SdlDeleter{});
-    if (!out) throw SdlError("cannot make room for a picture");
-    for (int y = 0; y < painter.rows; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(static_cast<unsigned char*>(out->pixels) + static_cast<std::ptrdiff_t>(y) * out->pitch);
-        for (int x = 0; x < width; ++x) {
-            const std::uint8_t* p = c.At(x, y);
-            const int a = p[3];
-            const auto un = [&](int v) { return a == 0 ? 0u : static_cast<std::uint32_t>(std::min(255, (v * 255 + a / 2) / a)); };
-            row[x] = (static_cast<std::uint32_t>(a) << 24) | (un(p[0]) << 16) | (un(p[1]) << 8) | un(p[2]);
+    SharedSurface straight = c.straight;
+    if (!straight) {
+        straight = SharedSurface(SDL_CreateRGBSurfaceWithFormat(0, width, painter.rows, 32, SDL_PIXELFORMAT_RGBA32), SdlDeleter{});
+        if (!straight) throw SdlError("cannot make room for a picture");
+    }
+    // Red and blue change places in the same memory, under an ARGB8888 view that keeps it alive.
+    for (int y = 0; y < straight->h; ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(StraightAt(straight.get(), 0, y));
+        for (int x = 0; x < straight->w; ++x) {
+            const std::uint32_t v = row[x];
+            row[x] = (v & 0xFF00FF00u) | ((v >> 16) & 0xFFu) | ((v & 0xFFu) << 16);
         }
     }
-    return out;
+    SDL_Surface* view = SDL_CreateRGBSurfaceWithFormatFrom(straight->pixels, straight->w, straight->h, 32, straight->pitch,
+                                                           SDL_PIXELFORMAT_ARGB8888);
+    if (!view) throw SdlError("cannot make room for a picture");
+    return SharedSurface(view, [straight](SDL_Surface* v) { SDL_FreeSurface(v); });
 }
 
 }  // namespace engine::svg
