@@ -16,6 +16,7 @@ constexpr std::array kDrawn = {
     "svg", "g", "defs", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon", "linearGradient",
     "radialGradient", "stop", "style", "use", "symbol", "switch", "a", "mask", "clipPath", "image", "filter",
     "feGaussianBlur", "feOffset", "feFlood", "feComposite", "feMerge", "feMergeNode", "feDropShadow", "feBlend",
+    "text", "tspan",
 };
 // Parts of a document that draw nothing: words about it, and views (where a picture names its
 // subject).
@@ -24,6 +25,7 @@ constexpr std::array kSilent = {"title", "desc", "metadata", "view"};
 // Properties that change the picture and are not drawn.
 constexpr std::array kUndrawnProperties = {
     "marker", "marker-start", "marker-mid", "marker-end", "mix-blend-mode", "transform-origin",
+    "letter-spacing", "word-spacing", "writing-mode", "text-decoration",
 };
 
 template <std::size_t N>
@@ -99,6 +101,23 @@ private:
                 if (in == "BackgroundImage" || in == "BackgroundAlpha" || in == "FillPaint" || in == "StrokePaint")
                     Add(std::string(input) + "=\"" + in + "\" on <" + name + ">", e);
             }
+        }
+        if (name == "text") {
+            // A line of text at one place, in the engine's font.
+            for (const char* attribute : {"dx", "dy", "rotate", "textLength"})
+                if (e.attribute(attribute)) Add(std::string(attribute) + " on <text>", e);
+            for (const char* attribute : {"x", "y"})
+                if (Trimmed(e.attribute(attribute).value()).find_first_of(" ,") != std::string::npos)
+                    Add(std::string("several ") + attribute + " positions on <text>", e);
+            if (Property(e, "fill").rfind("url(", 0) == 0) Add("a gradient fill on <text>", e);
+        }
+        if (name == "tspan") {
+            for (const char* attribute : {"x", "y", "dx", "dy", "rotate", "fill", "font-size", "font-weight", "style", "class"})
+                if (e.attribute(attribute)) {
+                    Add("<tspan> with a place or style of its own", e);
+                    break;
+                }
+            if (SvgName(e.parent()) != "text" && SvgName(e.parent()) != "tspan") Add("<tspan> outside a <text>", e);
         }
         if (name == "image") {
             std::string href = e.attribute("href").value();

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -17,7 +18,9 @@
 #include <vector>
 
 #include "engine/assets/SvgSupport.h"
+#include "engine/core/ErrorBoundary.h"
 #include "engine/image/SvgColor.h"
+#include "engine/image/SvgText.h"
 #include "engine/sdl/SdlError.h"
 
 namespace engine::svg {
@@ -44,7 +47,7 @@ constexpr std::array kProperties = {
     "fill", "fill-opacity", "fill-rule", "stroke", "stroke-width", "stroke-opacity", "stroke-dasharray",
     "stroke-dashoffset", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "opacity", "display",
     "stop-color", "stop-opacity", "color", "mask", "clip-path", "filter", "flood-color", "flood-opacity",
-    "clip-rule", "mask-type", "font-size", "visibility",
+    "clip-rule", "mask-type", "font-size", "visibility", "font-weight", "text-anchor", "font-family",
 };
 
 std::string Trim(std::string_view s) {
@@ -552,7 +555,8 @@ bool Drawn(std::string_view name) {
     static const std::unordered_set<std::string_view> kKept = {
         "svg", "g", "defs", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon", "linearGradient",
         "radialGradient", "stop", "style", "use", "symbol", "switch", "a", "mask", "clipPath", "image", "filter",
-        "feGaussianBlur", "feOffset", "feFlood", "feComposite", "feMerge", "feMergeNode", "feDropShadow", "feBlend"};
+        "feGaussianBlur", "feOffset", "feFlood", "feComposite", "feMerge", "feMergeNode", "feDropShadow", "feBlend",
+        "text", "tspan"};
     return kKept.contains(name);
 }
 
@@ -580,7 +584,7 @@ void Clean(pugi::xml_node e) {
             }
         } else if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) {
             e.remove_child(child);
-        } else if (std::strcmp(e.name(), "style") != 0) {
+        } else if (std::strcmp(e.name(), "style") != 0 && std::strcmp(e.name(), "text") != 0 && std::strcmp(e.name(), "tspan") != 0) {
             e.remove_child(child);
         }
         child = next;
@@ -815,7 +819,7 @@ struct Marks {
         for (pugi::xml_node child : e.children())
             if (child.type() == pugi::node_element) holds = Mark(child) || holds;
         const std::string_view name = e.name();
-        bool layer = name == "image";
+        bool layer = name == "image" || name == "text";
         for (const char* reference : {"mask", "clip-path", "filter"}) {
             pugi::xml_attribute a = e.attribute(reference);
             if (!a) continue;
@@ -1140,6 +1144,8 @@ struct PreparedSvg::Impl {
         const std::string_view name = e.name();
         if (name == "image") {
             Image(e, c);
+        } else if (name == "text") {
+            Text(e, c);
         } else if (IsContainer(name)) {
             Content(e, c);
         } else {
@@ -1213,6 +1219,96 @@ struct PreparedSvg::Impl {
         }
         for (pugi::xml_node child : e.children())
             if (child.type() == pugi::node_element) Solid(child);
+    }
+
+    // A line of text in the engine's font, at its baseline, anchored at its start, middle or end.
+    void Text(const pugi::xml_node& e, Canvas& c) const {
+        if (!HasTextFont()) {
+            CaughtErrors::Record("drawing", "a picture's text is not drawn: no font has been opened");
+            return;
+        }
+        std::string content;
+        bool blank = true;
+        const std::function<void(const pugi::xml_node&)> gather = [&](const pugi::xml_node& n) {
+            for (const pugi::xml_node& child : n.children()) {
+                if (child.type() == pugi::node_element) {
+                    if (std::strcmp(child.name(), "tspan") == 0) gather(child);
+                    continue;
+                }
+                // Runs of blanks and line breaks are one space, none at the ends.
+                for (const char* ch = child.value(); *ch; ++ch) {
+                    const bool space = *ch == ' ' || *ch == '\t' || *ch == '\n' || *ch == '\r';
+                    if (space) {
+                        blank = true;
+                        continue;
+                    }
+                    if (blank && !content.empty()) content += ' ';
+                    blank = false;
+                    content += *ch;
+                }
+            }
+        };
+        gather(e);
+        if (content.empty()) return;
+        const auto inherited = [&](const char* name) -> std::string {
+            for (pugi::xml_node up = e; up && up.type() == pugi::node_element; up = up.parent())
+                if (const pugi::xml_attribute a = up.attribute(name)) return Trim(a.value());
+            return {};
+        };
+        const std::string fill = inherited("fill");
+        if (fill == "none") return;
+        const Color color = ParseColor(fill).value_or(Color{});
+        const std::string opacityText = inherited("fill-opacity");
+        const double opacity = opacityText.empty() ? 1.0 : std::clamp(Number(opacityText.c_str(), 1), 0.0, 1.0);
+        const std::string sizeText = inherited("font-size");
+        const double fontSize = sizeText.empty() ? 16.0 : Number(sizeText.c_str(), 16);
+        const std::string weight = inherited("font-weight");
+        const bool bold = weight == "bold" || weight == "bolder" || std::atoi(weight.c_str()) >= 600;
+        const std::string anchor = inherited("text-anchor");
+        if (!(fontSize > 0)) return;
+
+        const Affine m = Ctm(e);
+        const double scale = std::sqrt(std::abs(m.a * m.d - m.b * m.c));
+        const int pixels = std::max(1, static_cast<int>(std::lround(fontSize * scale)));
+        const std::optional<TextCoverage> line = DrawTextLine(content, pixels, bold);
+        if (!line) return;
+        const double k = fontSize / pixels;  // user units a pixel of the line
+        const double advance = line->w * k;
+        const double shift = anchor == "middle" ? -advance / 2 : anchor == "end" ? -advance : 0;
+        const double x = Number(e.attribute("x").value(), 0), y = Number(e.attribute("y").value(), 0);
+        const Affine toDevice = m * Affine{k, 0, 0, k, x + shift, y - line->ascent * k};
+        const std::optional<Affine> back = toDevice.Inverse();
+        if (!back) return;
+        double minX = 1e30, minY = 1e30, maxX = -1e30, maxY = -1e30;
+        for (const auto& [px, py] : {std::pair{0.0, 0.0}, std::pair{1.0 * line->w, 0.0}, std::pair{0.0, 1.0 * line->h},
+                                     std::pair{1.0 * line->w, 1.0 * line->h}}) {
+            const auto p = toDevice.Apply(px, py);
+            minX = std::min(minX, p[0]), maxX = std::max(maxX, p[0]), minY = std::min(minY, p[1]), maxY = std::max(maxY, p[1]);
+        }
+        const int x0 = std::max(c.ox, static_cast<int>(std::floor(std::max(minX, -1e9))));
+        const int x1 = std::min(c.ox + c.w, static_cast<int>(std::ceil(std::min(maxX, 1e9))));
+        const int y0 = std::max(c.oy, static_cast<int>(std::floor(std::max(minY, -1e9))));
+        const int y1 = std::min(c.oy + c.h, static_cast<int>(std::ceil(std::min(maxY, 1e9))));
+        const auto coverage = [&](int xx, int yy) -> double {
+            if (xx < 0 || yy < 0 || xx >= line->w || yy >= line->h) return 0;
+            return line->alpha[static_cast<std::size_t>(yy) * line->w + xx];
+        };
+        for (int py = y0; py < y1; ++py)
+            for (int px = x0; px < x1; ++px) {
+                const auto uv = back->Apply(px + 0.5, py + 0.5);
+                const double u = uv[0] - 0.5, v = uv[1] - 0.5;
+                if (u < -1 || v < -1 || u > line->w || v > line->h) continue;
+                const int u0 = static_cast<int>(std::floor(u)), v0 = static_cast<int>(std::floor(v));
+                const double fu = u - u0, fv = v - v0;
+                const double a = ((coverage(u0, v0) * (1 - fu) + coverage(u0 + 1, v0) * fu) * (1 - fv) +
+                                  (coverage(u0, v0 + 1) * (1 - fu) + coverage(u0 + 1, v0 + 1) * fu) * fv) *
+                                 opacity * color.alpha;
+                if (a <= 0) continue;
+                const std::uint8_t s[4] = {Mul(color.r, static_cast<int>(std::lround(a))), Mul(color.g, static_cast<int>(std::lround(a))),
+                                           Mul(color.b, static_cast<int>(std::lround(a))), static_cast<std::uint8_t>(std::lround(a))};
+                std::uint8_t* d = c.At(px - c.ox, py - c.oy);
+                for (int ch = 0; ch < 4; ++ch) d[ch] = static_cast<std::uint8_t>(s[ch] + Mul(d[ch], 255 - s[3]));
+            }
     }
 
     void Image(const pugi::xml_node& e, Canvas& c) const {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/image/SvgText.h"
 #include "engine/render/sdl/FontFace.h"
 #include "engine/sdl/SdlError.h"
 
@@ -26,6 +27,8 @@ FontLibrary::FontLibrary() : FontLibrary(FontFinder::ChineseFont()) {}
 FontLibrary::FontLibrary(FontFile file) : m_file(std::move(file)) {
     // SDL_ttf counts its starts, so every library may start and stop it on its own.
     if (TTF_Init() != 0) throw SdlError("cannot start SDL_ttf");
+    // Pictures' texts are drawn in the same font.
+    svg::SetTextFont(m_file.path, m_file.faceIndex);
 }
 
 FontLibrary::~FontLibrary() {

@@ -43,9 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "<view id=\"subject\" viewBox=\"0 0 5 5\"/><inkscape:grid/><image href=\"data:image/png;base64,iVBORw0KGgo=\" width=\"2\" height=\"2\"/>",
                     {}},
         UndrawnCase{"elementsEachKindOnce",
-                    "<filter id=\"f\">\n<feTurbulence baseFrequency=\"0.1\"/></filter>\n<text x=\"1\" y=\"9\">a</text>\n<text>b</text>\n"
-                    "<pattern id=\"p\"/>",
-                    {"<feTurbulence>@4", "<text>@5", "<pattern>@7"}},
+                    "<filter id=\"f\">\n<feTurbulence baseFrequency=\"0.1\"/></filter>\n<pattern id=\"p\"/>\n<pattern/>\n"
+                    "<text x=\"1\" y=\"9\">a<textPath>b</textPath></text>",
+                    {"<feTurbulence>@4", "<pattern>@5", "<textPath>@7"}},
+        UndrawnCase{"textBeyondOneLineAtOnePlace",
+                    "<text x=\"1\" y=\"9\" font-size=\"4\" text-anchor=\"middle\">a<tspan>b</tspan></text>\n"
+                    "<text x=\"1 2 3\" dy=\"2\">abc</text>\n<text><tspan x=\"4\">a</tspan></text>\n<tspan>b</tspan>",
+                    {"dy on <text>@4", "several x positions on <text>@4", "<tspan> with a place or style of its own@5",
+                     "<tspan> outside a <text>@6"}},
         UndrawnCase{"attributesAndStyleProperties",
                     "<path d=\"M0 0L9 9\" marker-end=\"url(#a)\"/>\n<path d=\"M0 0L9 9\" style=\"stroke:red; paint-order: stroke\"/>\n"
                     "<mask id=\"m\" maskContentUnits=\"objectBoundingBox\"/>",
@@ -54,20 +59,20 @@ INSTANTIATE_TEST_SUITE_P(
                     "<image href=\"picture.png\" width=\"2\" height=\"2\"/>\n<image xlink:href=\"https://example.org/a.jpg\"/>",
                     {"<image> that is not a PNG or JPEG written into the file@3"}},
         UndrawnCase{"aSwitchCountsOnlyWhatItShows",
-                    "<switch><foreignObject requiredExtensions=\"http://www.w3.org/1999/xhtml\"/>\n<text>fallback</text></switch>\n"
+                    "<switch><foreignObject requiredExtensions=\"http://www.w3.org/1999/xhtml\"/>\n<pattern/></switch>\n"
                     "<foreignObject/>",
-                    {"<text>@4", "<foreignObject>@5"}}),
+                    {"<pattern>@4", "<foreignObject>@5"}}),
     [](const ::testing::TestParamInfo<UndrawnCase>& p) { return std::string(p.param.name); });
 
 // A picture that uses what is not drawn loads with a caught error naming the file, the element
 // and its line, and the rest of it is still drawn.
 TEST(SvgUndrawn, LoadingReportsItAndTheRestIsDrawn) {
-    const std::string text = Picture("<rect width=\"20\" height=\"20\" fill=\"#00ff00\"/>\n<text x=\"2\" y=\"12\">label</text>");
+    const std::string text = Picture("<rect width=\"20\" height=\"20\" fill=\"#00ff00\"/>\n<foreignObject width=\"9\" height=\"9\"/>");
     const std::size_t before = engine::CaughtErrors::Count();
     const auto texture = engine::Texture::FromFile("Images/label.svg", std::vector<unsigned char>(text.begin(), text.end()));
     const std::vector<engine::CaughtErrors::Entry> errors = engine::CaughtErrors::Since(before);
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0].message, "the picture \"Images/label.svg\" uses <text> (line 4), which is not drawn");
+    EXPECT_EQ(errors[0].message, "the picture \"Images/label.svg\" uses <foreignObject> (line 4), which is not drawn");
 
     const engine::SharedSurface pixels = engine::ImageDecoder::Decode(*texture);
     ASSERT_EQ(pixels->w, 20);

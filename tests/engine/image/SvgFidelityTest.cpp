@@ -1,7 +1,8 @@
 // Each picture of the table, written for one feature, is drawn by the engine and by Debian's
 // rsvg-convert at the same size, and the two must agree: laid over white, no more than
 // kMostDiffering of the pixels may differ by more than kChannelTolerance in any channel (the
-// two rasterisers smooth edges and upscaled bitmaps a little differently, and nothing else).
+// two rasterisers smooth edges and upscaled bitmaps a little differently, and nothing else;
+// for text, a pixel is compared with its neighbours in the reference too).
 // The reference pictures are made here, each run, never kept.
 #include <gtest/gtest.h>
 
@@ -21,6 +22,8 @@
 
 #include "engine/assets/Texture.h"
 #include "engine/image/ImageDecoder.h"
+#include "engine/image/SvgText.h"
+#include "engine/render/sdl/FontFinder.h"
 
 namespace {
 
@@ -60,6 +63,9 @@ struct Case {
     const char* name;
     std::string body;       // inside <svg viewBox="0 0 48 48">
     std::string reference = {};  // what the reference renderer draws instead, when not the same
+    // Text: the two place glyphs up to a pixel apart and smooth their edges each its own way, so
+    // a pixel counts as differing only when no reference pixel next to it matches.
+    int slack = 0;
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -93,6 +99,10 @@ std::vector<Case> Cases() {
                              R"S(<feGaussianBlur in="c1" stdDeviation="2" result="blur"/><feOffset dx="4" dy="4" result="offset"/>)S"
                              R"S(<feComposite in="SourceGraphic" in2="offset" operator="over"/></filter>)S"
                              R"S(<circle cx="22" cy="22" r="14" fill="#e44" filter="url(#s)"/>)S"},
+        // Text in the engine's font, which the reference renderer is told to use too.
+        {"text", R"S(<text x="3" y="20" font-family="WenQuanYi Micro Hei" font-size="14" fill="#236">Ab 中文</text>)S"
+                 R"S(<text x="24" y="42" font-family="WenQuanYi Micro Hei" font-size="12" font-weight="bold" text-anchor="middle" fill="#a20">Mid</text>)S",
+                 "", 1},
         {"useAndSwitch", R"S(<defs><path id="p" d="M0 0h12v12z" fill="#363"/></defs><use href="#p" x="4" y="4"/><use xlink:href="#p" x="26" y="20" transform="rotate(10)"/>)S"
                          R"S(<switch><g requiredExtensions="http://example.org/x"><rect width="48" height="48" fill="red"/></g><rect x="4" y="32" width="40" height="10" fill="#39c"/></switch>)S"},
     };
@@ -113,6 +123,8 @@ class SvgFidelityTest : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SvgFidelityTest, DrawsAsTheReferenceRendererDoes) {
     const Case& c = GetParam();
+    const engine::FontFile& font = engine::FontFinder::ChineseFont();
+    engine::svg::SetTextFont(font.path, font.faceIndex);
     const auto document = [](const std::string& body) {
         return std::string(R"S(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )S") +
                R"S(width="48" height="48" viewBox="0 0 48 48">)S" + body + "</svg>";
@@ -137,16 +149,21 @@ TEST_P(SvgFidelityTest, DrawsAsTheReferenceRendererDoes) {
     ASSERT_EQ(reference.w, drawn.w);
     ASSERT_EQ(reference.h, drawn.h);
 
+    const auto overWhite = [](const Pixels& p, int i, int k) {
+        const int a = p.rgba[static_cast<std::size_t>(i) * 4 + 3];
+        return (p.rgba[static_cast<std::size_t>(i) * 4 + k] * a + 255 * (255 - a)) / 255;
+    };
     int differing = 0, worst = 0, firstX = -1, firstY = -1;
     for (int i = 0; i < kSize * kSize; ++i) {
-        int most = 0;
-        for (int k = 0; k < 3; ++k) {
-            const auto overWhite = [&](const Pixels& p) {
-                const int a = p.rgba[static_cast<std::size_t>(i) * 4 + 3];
-                return (p.rgba[static_cast<std::size_t>(i) * 4 + k] * a + 255 * (255 - a)) / 255;
-            };
-            most = std::max(most, std::abs(overWhite(reference) - overWhite(drawn)));
-        }
+        int most = 255;
+        for (int dy = -c.slack; dy <= c.slack; ++dy)
+            for (int dx = -c.slack; dx <= c.slack; ++dx) {
+                const int x = i % kSize + dx, y = i / kSize + dy;
+                if (x < 0 || y < 0 || x >= kSize || y >= kSize) continue;
+                int here = 0;
+                for (int k = 0; k < 3; ++k) here = std::max(here, std::abs(overWhite(reference, y * kSize + x, k) - overWhite(drawn, i, k)));
+                most = std::min(most, here);
+            }
         worst = std::max(worst, most);
         if (most > kChannelTolerance && differing++ == 0) firstX = i % kSize, firstY = i / kSize;
     }

@@ -62,7 +62,7 @@ TEST(AssetsCheck, ReportsEveryProblemOfTheFolder) {
     const AssetsFolder folder;
     folder.Write("Resources/Images/label.svg",
                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"8\" height=\"8\">\n<rect width=\"8\" height=\"8\"/>\n"
-                 "<text>hi</text>\n</svg>");
+                 "<text dx=\"2\">hi</text>\n</svg>");
     folder.Write("Resources/Images/huge.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"9000\" height=\"10\"/>");
     // A WAV header of no channels.
     std::string wav = "RIFF";
@@ -77,7 +77,7 @@ TEST(AssetsCheck, ReportsEveryProblemOfTheFolder) {
     const Outcome run = Check({"check", folder.path()});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
     for (const std::string& expected : {
-             std::string("uses <text> (line 3), which is not drawn"),
+             std::string("uses dx on <text> (line 3), which is not drawn"),
              std::string("Resources/Images/huge.svg: "),
              std::string("Resources/Sounds/click.wav: "),
              std::string("Resources/UI/Panel.prefab:3: <Image> sprite names \"Images/gone\", which no file gives"),
