@@ -18,7 +18,6 @@
 #include <vector>
 
 #include "engine/assets/SvgSupport.h"
-#include "engine/core/ErrorBoundary.h"
 #include "engine/image/SvgColor.h"
 #include "engine/image/SvgText.h"
 #include "engine/sdl/SdlError.h"
@@ -1223,10 +1222,8 @@ struct PreparedSvg::Impl {
 
     // A line of text in the engine's font, at its baseline, anchored at its start, middle or end.
     void Text(const pugi::xml_node& e, Canvas& c) const {
-        if (!HasTextFont()) {
-            CaughtErrors::Record("drawing", "a picture's text is not drawn: no font has been opened");
-            return;
-        }
+        // The drawing backend names its font as it starts, before it draws any picture.
+        if (!HasTextFont()) return;
         std::string content;
         bool blank = true;
         const std::function<void(const pugi::xml_node&)> gather = [&](const pugi::xml_node& n) {

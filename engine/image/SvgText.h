@@ -7,8 +7,8 @@
 namespace engine::svg {
 
 // The font the texts of pictures are drawn in: the one the engine draws its own texts with,
-// which the drawing backend names as it opens it. Until one is named, a picture's text is not
-// drawn (and the picture says so as it is drawn).
+// which the drawing backend names as it opens it, before it draws any picture. Until one is
+// named (a program that decodes pictures with no presenter), a picture's text is not drawn.
 void SetTextFont(const std::string& path, int faceIndex);
 bool HasTextFont();
 
