@@ -1,0 +1,338 @@
+#!/usr/bin/python3
+"""Plays the scripted tours of the web build in headless Chromium, as a phone's browser would.
+
+    /usr/bin/python3 tests/web/run.py --site build-web/site --vesk build/app/vesk --out DIR [--only NAME,...]
+
+One plain static server on 127.0.0.1 serves the site at / and the repository's tests/ at /tests/;
+every tour opens a page of the site with ?script=/tests/..., and the page turns its title into the
+script's closing line ("script: N checks passed, M failed") when the script ends. A script asks
+the driver for what only a real browser can do (a history back, a finger on the screen) by
+printing "driver: ACTION" on the page's console.
+
+Each view of the table is also captured from the page once its script has ended and compared with
+the desktop program's headless screenshot of the same script at the same size in pixels: the
+share of pixels whose colour differs by more than PIXEL_TOLERANCE in some channel must stay
+within SHARE_TOLERANCE. Both pictures, and a picture of the difference, land in --out.
+
+Exit status 0 when everything passed, 1 when something failed.
+"""
+import argparse
+import base64
+import functools
+import http.server
+import io
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+from PIL import Image, ImageChops
+from selenium import webdriver
+from selenium.webdriver.chrome.service import Service
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+
+# (name, width, height, device pixel ratio): the phone both ways up, a small phone, a laptop.
+VIEWPORTS = {
+    "390x844@3": (390, 844, 3),
+    "844x390": (844, 390, 1),
+    "360x800": (360, 800, 1),
+    "1280x720": (1280, 720, 1),
+}
+PORTRAIT = ["390x844@3", "360x800"]
+LANDSCAPE = ["844x390", "1280x720"]
+
+# A tour is a list of steps played in one page, one after another, with the origin's storage
+# cleared only before the first: (page, query, script, whether the script must pass).
+TOURS = [
+    ("story-ending", ["844x390"], [("index.html", "", "tests/scripts/story-endings-laoban.script", True)]),
+    ("fairy-tale-game-over", ["360x800"], [("index.html", "", "tests/scripts/haylow-revive-ad.script", True)]),
+    ("revive-simulated-host", ["390x844@3"],
+     [("index.html", "host=simulated", "tests/web/revive-simulated.script", True)]),
+    ("chest", ["390x844@3"], [("index.html", "", "tests/scripts/haylow-chest.script", True)]),
+    ("privacy-panels", ["360x800", "1280x720"], [("index.html", "", "tests/scripts/privacy-panels.script", True)]),
+    ("back-by-history", ["1280x720"], [("index.html", "", "tests/web/back-history.script", True)]),
+    ("world-by-touch", ["844x390"], [("world.html", "", "tests/web/world-touch.script", True)]),
+    # The preference check must fail on a fresh origin, so its pass after the reload is the
+    # reload's doing.
+    ("reload-keeps-preferences", ["390x844@3"],
+     [("index.html", "", "tests/web/prefs-kept.script", False),
+      ("index.html", "", "tests/scripts/haylow-chest.script", True),
+      ("index.html", "", "tests/web/prefs-kept.script", True)]),
+]
+
+# (view, script, viewports): the screenshots compared with the desktop's. The story plays only
+# in landscape.
+VIEWS = [
+    ("selection", "tests/web/views/selection.script", PORTRAIT + LANDSCAPE),
+    ("privacy-list", "tests/web/views/privacy-list.script", PORTRAIT + LANDSCAPE),
+    ("haylow-start", "tests/web/views/haylow-start.script", PORTRAIT + LANDSCAPE),
+    ("story-start", "tests/web/views/story-start.script", LANDSCAPE),
+]
+PIXEL_TOLERANCE = 48
+SHARE_TOLERANCE = 0.02
+
+TITLE = re.compile(r"^script: (\d+) checks? passed, (\d+) failed$")
+SCRIPT_TIMEOUT = 180
+
+
+class Site(http.server.SimpleHTTPRequestHandler):
+    """The site folder at /, the repository's tests/ at /tests/; nothing else, no special headers."""
+
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
+                      ".data": "application/octet-stream", ".script": "text/plain; charset=utf-8",
+                      ".js": "text/javascript"}
+
+    def translate_path(self, path):
+        if path.startswith("/tests/"):
+            site, self.directory = self.directory, os.path.join(ROOT, "tests")
+            try:
+                return super().translate_path(path[len("/tests"):])
+            finally:
+                self.directory = site
+        return super().translate_path(path)
+
+    def log_message(self, *args):
+        pass
+
+
+def serve(site):
+    handler = functools.partial(Site, directory=site)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server
+
+
+def chromium(profile):
+    options = webdriver.ChromeOptions()
+    options.binary_location = "/usr/bin/chromium"
+    for flag in ["--headless=new", "--use-gl=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+                 "--disable-background-networking", "--disable-component-update", "--disable-sync",
+                 "--user-data-dir=" + profile, "--window-size=1280,900", "--autoplay-policy=user-gesture-required"]:
+        options.add_argument(flag)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")
+    options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+class Browser:
+    def __init__(self, base):
+        self.base = base
+        self.profile = tempfile.mkdtemp(prefix="vesk-web-profile-")
+        self.driver = chromium(self.profile)
+        self.driver.set_page_load_timeout(60)
+        self.console = []
+
+    def close(self):
+        try:
+            self.driver.quit()
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def cdp(self, method, params=None):
+        return self.driver.execute_cdp_cmd(method, params or {})
+
+    def viewport(self, name):
+        width, height, ratio = VIEWPORTS[name]
+        self.size = (width, height, ratio)
+        self.cdp("Emulation.setDeviceMetricsOverride",
+                 {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": width < height or ratio > 1,
+                  "screenOrientation": {"type": "portraitPrimary" if height > width else "landscapePrimary",
+                                        "angle": 0 if height > width else 90}})
+        self.cdp("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+
+    def clear_origin(self):
+        self.driver.get(self.base + "/tests/web/blank.html")
+        self.cdp("Storage.clearDataForOrigin", {"origin": self.base, "storageTypes": "all"})
+
+    def new_console(self):
+        lines = []
+        for entry in self.driver.get_log("browser"):
+            text = entry.get("message", "")
+            # Chromium quotes console strings as "URL LINE:COL \"text\"".
+            m = re.match(r'^\S+ \d+:\d+ "(.*)"$', text, re.S)
+            lines.append(m.group(1).encode().decode("unicode_escape", "ignore") if m else text)
+        self.console += lines
+        return lines
+
+    def play(self, page, query, script):
+        """Plays the script in the page; returns (passed, failed) or None when no result came."""
+        self.console = []
+        url = f"{self.base}/{page}?script=/{script}" + (f"&{query}" if query else "")
+        self.driver.get(url)
+        deadline = time.monotonic() + SCRIPT_TIMEOUT
+        while time.monotonic() < deadline:
+            for line in self.new_console():
+                m = re.search(r"driver: ([\w-]+)", line)
+                if m:
+                    self.act(m.group(1))
+            m = TITLE.match(self.driver.title or "")
+            if m:
+                self.new_console()
+                return int(m.group(1)), int(m.group(2))
+            time.sleep(0.1)
+        self.new_console()
+        return None
+
+    def act(self, action):
+        if action == "history-back":
+            self.driver.execute_script("history.back()")
+        elif action == "walk-up":
+            self.walk_up()
+        else:
+            raise RuntimeError(f"a script asked the driver for '{action}', which it does not know")
+
+    def walk_up(self):
+        """A finger put down in the lower left quarter (where a thumb works a stick, and a drag
+        walks as well) and dragged up by a fifth of the screen, then held until the script ends."""
+        width, height, _ = self.size
+        x, y = width * 0.25, height * 0.75
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
+        for i in range(1, 11):
+            time.sleep(0.03)
+            self.cdp("Input.dispatchTouchEvent",
+                     {"type": "touchMove", "touchPoints": [{"x": x, "y": y - height * 0.02 * i, "id": 1}]})
+        self.release = {"type": "touchEnd", "touchPoints": []}
+
+    def capture(self):
+        shot = self.cdp("Page.captureScreenshot", {"format": "png", "fromSurface": True})
+        return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+
+
+def desktop_screenshot(vesk, assets, script, size, out, query):
+    """The desktop program's screenshot of the script's last frame at SIZE device pixels."""
+    work = tempfile.mkdtemp(prefix="vesk-web-desktop-")
+    try:
+        played = os.path.join(work, "view.script")
+        with open(os.path.join(ROOT, script), encoding="utf-8") as f:
+            text = f.read()
+        with open(played, "w", encoding="utf-8") as f:
+            f.write(text.rstrip("\n") + f"\nscreenshot {out}\n")
+        command = [vesk, "--headless", "--assets", assets, "--data", os.path.join(work, "data"),
+                   "--screen", f"{size[0]}x{size[1]}", "--script", played]
+        if "host=simulated" in query:
+            command += ["--host", "simulated"]
+        run = subprocess.run(command, capture_output=True, text=True, timeout=120)
+        if run.returncode != 0:
+            raise RuntimeError(f"the desktop program failed on {script}: {run.stderr.strip()}")
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    return Image.open(out).convert("RGB")
+
+
+def compare(web, desktop, diff_path):
+    """The share of pixels that differ by more than PIXEL_TOLERANCE in some channel, or a
+    reason why the two cannot be compared."""
+    if web.size != desktop.size:
+        return None, f"the page's picture is {web.size[0]}x{web.size[1]}, the desktop's {desktop.size[0]}x{desktop.size[1]}"
+    diff = ImageChops.difference(web, desktop)
+    channels = [c.point(lambda v: 255 if v > PIXEL_TOLERANCE else 0) for c in diff.split()]
+    mask = ImageChops.lighter(ImageChops.lighter(channels[0], channels[1]), channels[2])
+    mask.save(diff_path)
+    differing = mask.histogram()[255]
+    return differing / (web.size[0] * web.size[1]), None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+    parser.add_argument("--site", required=True)
+    parser.add_argument("--vesk", required=True, help="the desktop program, for the screenshots to compare with")
+    parser.add_argument("--assets", default=os.path.join(ROOT, "assets"))
+    parser.add_argument("--world-assets", default=os.path.join(ROOT, "samples", "world"))
+    parser.add_argument("--out", required=True, help="where the screenshots go")
+    parser.add_argument("--only", default="", help="tour or view names, comma separated")
+    args = parser.parse_args()
+    only = set(filter(None, args.only.split(",")))
+    os.makedirs(args.out, exist_ok=True)
+
+    for page in ("index.html", "world.html"):
+        if not os.path.isfile(os.path.join(args.site, page)):
+            print(f"web: the site {args.site} has no {page}", file=sys.stderr)
+            return 1
+
+    server = serve(os.path.abspath(args.site))
+    base = f"http://127.0.0.1:{server.server_address[1]}"
+    browser = Browser(base)
+    passed = failed = 0
+
+    def report(name, ok, detail):
+        nonlocal passed, failed
+        if ok:
+            passed += 1
+            print(f"web: {name}: {detail}")
+        else:
+            failed += 1
+            print(f"web: {name}: FAILED: {detail}", file=sys.stderr)
+            for line in browser.console[-15:]:
+                print(f"    console: {line}", file=sys.stderr)
+        sys.stdout.flush()
+
+    try:
+        for name, viewports, steps in TOURS:
+            if only and name not in only:
+                continue
+            for viewport in viewports:
+                browser.viewport(viewport)
+                browser.clear_origin()
+                label = f"{name} @ {viewport}"
+                for page, query, script, must_pass in steps:
+                    browser.release = None
+                    result = browser.play(page, query, script)
+                    if browser.release:
+                        browser.cdp("Input.dispatchTouchEvent", browser.release)
+                    if result is None:
+                        report(label, False, f"{script} gave no result within {SCRIPT_TIMEOUT} s (title "
+                               f"'{browser.driver.title}')")
+                        break
+                    good, bad = result
+                    if must_pass and (bad or not good):
+                        report(label, False, f"{script}: {good} checks passed, {bad} failed")
+                        break
+                    if not must_pass and not bad:
+                        report(label, False, f"{script} passed where it must fail ({good} checks)")
+                        break
+                else:
+                    report(label, True, f"{len(steps)} script(s) played as they must")
+
+        for view, script, viewports in VIEWS:
+            if only and view not in only:
+                continue
+            for viewport in viewports:
+                label = f"view {view} @ {viewport}"
+                browser.viewport(viewport)
+                browser.clear_origin()
+                result = browser.play("index.html", "", script)
+                if result is None or result[1] or not result[0]:
+                    report(label, False, f"{script} did not reach its view ({result})")
+                    continue
+                time.sleep(0.3)
+                web = browser.capture()
+                base_name = os.path.join(args.out, f"{view}-{viewport}")
+                web.save(base_name + "-web.png")
+                width, height, ratio = VIEWPORTS[viewport]
+                desktop = desktop_screenshot(args.vesk, args.assets, script, (width * ratio, height * ratio),
+                                             base_name + "-desktop.png", "")
+                share, why = compare(web, desktop, base_name + "-diff.png")
+                if why:
+                    report(label, False, why)
+                else:
+                    report(label, share <= SHARE_TOLERANCE,
+                           f"{share * 100:.2f} % of pixels differ by more than {PIXEL_TOLERANCE} "
+                           f"(at most {SHARE_TOLERANCE * 100:.0f} %)")
+    finally:
+        browser.close()
+        server.shutdown()
+
+    print(f"web: {passed} passed, {failed} failed")
+    return 0 if failed == 0 and passed > 0 else 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
