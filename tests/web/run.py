@@ -18,7 +18,6 @@ Exit status 0 when everything passed, 1 when something failed.
 """
 import argparse
 import base64
-import functools
 import http.server
 import io
 import os
@@ -29,6 +28,8 @@ import sys
 import tempfile
 import threading
 import time
+import json
+import urllib.request
 
 from PIL import Image, ImageChops
 from selenium import webdriver
@@ -82,29 +83,40 @@ SCRIPT_TIMEOUT = 180
 
 
 class Site(http.server.SimpleHTTPRequestHandler):
-    """The site folder at /, the repository's tests/ at /tests/; nothing else, no special headers."""
+    """The server's site folder at /, the repository's tests/ at /tests/; nothing else, no
+    special headers. With the server's offline switch on, every request is dropped unanswered,
+    as a phone without a network sees it."""
 
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                       ".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
                       ".data": "application/octet-stream", ".script": "text/plain; charset=utf-8",
                       ".js": "text/javascript"}
 
+    def handle_one_request(self):
+        if self.server.offline:
+            self.close_connection = True
+            return
+        super().handle_one_request()
+
     def translate_path(self, path):
+        self.directory = self.server.root
         if path.startswith("/tests/"):
-            site, self.directory = self.directory, os.path.join(ROOT, "tests")
-            try:
-                return super().translate_path(path[len("/tests"):])
-            finally:
-                self.directory = site
+            self.directory = os.path.join(ROOT, "tests")
+            path = path[len("/tests"):]
         return super().translate_path(path)
+
+    def end_headers(self):
+        # The browser's own HTTP cache would hide which build the server holds.
+        self.send_header("Cache-Control", "no-cache")
+        super().end_headers()
 
     def log_message(self, *args):
         pass
 
 
 def serve(site):
-    handler = functools.partial(Site, directory=site)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
+    server.root, server.offline = site, False
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -163,7 +175,8 @@ class Browser:
         return lines
 
     def play(self, page, query, script):
-        """Plays the script in the page; returns (passed, failed) or None when no result came."""
+        """Plays the script in the page; returns (passed, failed), the title when the page
+        refused the script ("script: error: ..."), or None when no result came."""
         self.console = []
         url = f"{self.base}/{page}?script=/{script}" + (f"&{query}" if query else "")
         self.driver.get(url)
@@ -173,10 +186,14 @@ class Browser:
                 m = re.search(r"driver: ([\w-]+)", line)
                 if m:
                     self.act(m.group(1))
-            m = TITLE.match(self.driver.title or "")
+            title = self.driver.title or ""
+            m = TITLE.match(title)
             if m:
                 self.new_console()
                 return int(m.group(1)), int(m.group(2))
+            if title.startswith("script: error"):
+                self.new_console()
+                return title
             time.sleep(0.1)
         self.new_console()
         return None
@@ -204,6 +221,134 @@ class Browser:
     def capture(self):
         shot = self.cdp("Page.captureScreenshot", {"format": "png", "fromSurface": True})
         return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+
+
+def in_page(browser, code, timeout=30):
+    """Runs CODE (the body of an async function) in the page and returns what it returns."""
+    browser.driver.set_script_timeout(timeout)
+    return browser.driver.execute_async_script(
+        "const done = arguments[arguments.length - 1];"
+        f"(async () => {{ {code} }})().then(done, (e) => done({{error: String(e)}}));")
+
+
+SERVING = """
+    const reg = await navigator.serviceWorker.ready;
+    while (!navigator.serviceWorker.controller) await new Promise((r) => setTimeout(r, 100));
+    const build = (await (await fetch('build.json')).json()).build;
+    return {build, caches: await caches.keys(), waiting: !!reg.waiting, installing: !!reg.installing};
+"""
+
+
+def new_build(site, into, remove=None):
+    """A copy of SITE that is another build (its style sheet changed), made by offline.py as the
+    build makes one; REMOVE names a file the new worker lists but the server then lacks."""
+    shutil.rmtree(into, ignore_errors=True)
+    shutil.copytree(site, into)
+    with open(os.path.join(into, "page.css"), "a", encoding="utf-8") as f:
+        f.write(f"\n/* {os.path.basename(into)} */\n")
+    subprocess.run([sys.executable, os.path.join(ROOT, "tools", "web", "offline.py"), into], check=True,
+                   capture_output=True)
+    if remove:
+        os.remove(os.path.join(into, remove))
+
+
+def offline_tours(browser, server, site, work, report):
+    """Installability, play with the network gone, an update taking over at the next launch, and
+    an update that cannot be downloaded whole leaving the installed build in charge."""
+    browser.viewport("844x390")
+    browser.clear_origin()
+    result = browser.play("index.html", "", "tests/web/views/selection.script")
+    if not (isinstance(result, tuple) and result[0] and not result[1]):
+        report("offline: first visit", False, f"the selection screen's script gave {result}")
+        return
+    first = in_page(browser, SERVING)
+    wanted = "vesk-" + json.load(open(os.path.join(site, "build.json")))["build"]
+    report("offline: first visit installs the worker", first.get("caches") == [wanted] and not first.get("error"),
+           f"caches {first.get('caches')}, build {first.get('build')} {first.get('error', '')}")
+
+    errors = browser.cdp("Page.getInstallabilityErrors").get("installabilityErrors", [])
+    report("offline: installable", not errors, f"installability errors: {errors or 'none'}")
+    manifest = browser.cdp("Page.getAppManifest")
+    data = json.loads(manifest.get("data") or "{}")
+    problems = [e.get("message") for e in manifest.get("errors", [])]
+    if data.get("name") != "猫的故事 / Vesk" or not data.get("short_name"):
+        problems.append(f"name {data.get('name')!r}, short name {data.get('short_name')!r}")
+    if data.get("display") not in ("standalone", "fullscreen"):
+        problems.append(f"display {data.get('display')!r}")
+    if not (data.get("theme_color") and data.get("background_color")):
+        problems.append("no theme or background colour")
+    for size in (192, 512):
+        entry = [i for i in data.get("icons", []) if i.get("sizes") == f"{size}x{size}"]
+        if not entry:
+            problems.append(f"no {size} px icon")
+            continue
+        with urllib.request.urlopen(f"{browser.base}/{entry[0]['src']}") as answer:
+            icon = Image.open(io.BytesIO(answer.read()))
+        if icon.size != (size, size) or len(set(icon.convert("RGB").getdata())) < 16:
+            problems.append(f"{entry[0]['src']} is {icon.size[0]}x{icon.size[1]} with few colours")
+    report("offline: manifest and icons", not problems, "; ".join(map(str, problems)) or "name, display, colours, icons 192 and 512 px")
+
+    # The network gone: the server drops every request, and the page's network is switched off.
+    scripts = ["tests/scripts/story-endings-laoban.script", "tests/scripts/haylow-revive-ad.script"]
+    in_page(browser, "".join(f"await fetch('/{s}');" for s in scripts) + "return true;")
+    server.offline = True
+    browser.cdp("Network.enable")
+    browser.cdp("Network.emulateNetworkConditions", {"offline": True, "latency": 0, "downloadThroughput": -1,
+                                                     "uploadThroughput": -1})
+    try:
+        gone = in_page(browser, "try { await fetch('/tests/web/blank.html?' + Math.random()); return 'fetched'; }"
+                                " catch (e) { return 'offline'; }")
+        for script in scripts:
+            result = browser.play("index.html", "", script)
+            report(f"offline: {os.path.basename(script)} with the network gone",
+                   gone == "offline" and isinstance(result, tuple) and result[0] and not result[1],
+                   f"network {gone}, script {result}")
+    finally:
+        server.offline = False
+        browser.cdp("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
+                                                         "uploadThroughput": -1})
+
+    # A new build beside the old: fetched in the background while the old one plays on, and in
+    # charge from the next launch, with the old cache gone.
+    old = first.get("build")
+    new = os.path.join(work, "build-2")
+    new_build(site, new)
+    server.root = new
+    newer = json.load(open(os.path.join(new, "build.json")))["build"]
+    browser.driver.get(f"{browser.base}/index.html")
+    during = in_page(browser, SERVING.replace("const build", "for (let i = 0; i < 150 && !reg.waiting; i++) "
+                                              "await new Promise((r) => setTimeout(r, 100));\n    const build"), 60)
+    report("offline: a new build waits while the old one plays", during.get("build") == old and during.get("waiting"),
+           f"serving {during.get('build')} (old {old}), new one waiting: {during.get('waiting')}")
+    after = next_launch(browser)
+    report("offline: the new build takes over at the next launch",
+           after.get("build") == newer and after.get("caches") == ["vesk-" + newer],
+           f"serving {after.get('build')} (new {newer}), caches {after.get('caches')}")
+
+    # An update that cannot be downloaded whole: the installed build stays, whole, and plays.
+    broken = os.path.join(work, "build-3")
+    new_build(new, broken, remove="icons/vesk-512.png")
+    server.root = broken
+    browser.driver.get(f"{browser.base}/index.html")
+    settled = in_page(browser, "const reg = await navigator.serviceWorker.ready;"
+                               "for (let i = 0; i < 50 && !(reg.installing || reg.waiting); i++) await new Promise((r) => setTimeout(r, 100));"
+                               "for (let i = 0; i < 150 && reg.installing; i++) await new Promise((r) => setTimeout(r, 100));"
+                               "return {waiting: !!reg.waiting, installing: !!reg.installing};", 60)
+    after = next_launch(browser)
+    result = browser.play("index.html", "", "tests/web/views/selection.script")
+    report("offline: a half-downloaded update leaves the installed build",
+           not settled.get("waiting") and after.get("build") == newer and after.get("caches") == ["vesk-" + newer]
+           and isinstance(result, tuple) and result[0] and not result[1],
+           f"after the failed update: serving {after.get('build')} (installed {newer}), caches {after.get('caches')}, "
+           f"waiting {settled.get('waiting')}, selection script {result}")
+
+
+def next_launch(browser):
+    """Every page of the app closed, then the app opened again."""
+    browser.driver.get("about:blank")
+    time.sleep(1)
+    browser.driver.get(f"{browser.base}/index.html")
+    return in_page(browser, SERVING)
 
 
 def desktop_screenshot(vesk, assets, script, size, out, query):
@@ -291,6 +436,9 @@ def main():
                         report(label, False, f"{script} gave no result within {SCRIPT_TIMEOUT} s (title "
                                f"'{browser.driver.title}')")
                         break
+                    if isinstance(result, str):
+                        report(label, False, f"{script}: {result}")
+                        break
                     good, bad = result
                     if must_pass and (bad or not good):
                         report(label, False, f"{script}: {good} checks passed, {bad} failed")
@@ -309,7 +457,7 @@ def main():
                 browser.viewport(viewport)
                 browser.clear_origin()
                 result = browser.play("index.html", "", script)
-                if result is None or result[1] or not result[0]:
+                if not isinstance(result, tuple) or result[1] or not result[0]:
                     report(label, False, f"{script} did not reach its view ({result})")
                     continue
                 time.sleep(0.3)
@@ -326,6 +474,12 @@ def main():
                     report(label, share <= SHARE_TOLERANCE,
                            f"{share * 100:.2f} % of pixels differ by more than {PIXEL_TOLERANCE} "
                            f"(at most {SHARE_TOLERANCE * 100:.0f} %)")
+        if not only or "offline" in only:
+            work = tempfile.mkdtemp(prefix="vesk-web-builds-")
+            try:
+                offline_tours(browser, server, os.path.abspath(args.site), work, report)
+            finally:
+                shutil.rmtree(work, ignore_errors=True)
     finally:
         browser.close()
         server.shutdown()

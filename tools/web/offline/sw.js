@@ -1,0 +1,59 @@
+// The app's offline worker. offline.py writes the build's name and file list into it, so every
+// build is a new worker with a cache of its own, named after the build's content.
+const BUILD = '__BUILD__';
+const FILES = __FILES__;
+const CACHE = 'vesk-' + BUILD;
+const PREFIX = 'vesk-';
+
+// Everything the build holds is fetched into the new cache before the worker counts as
+// installed. A download that fails part-way fails the install: the half-filled cache is
+// dropped and the installed build stays in charge, whole.
+self.addEventListener('install', (event) => {
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    try {
+      for (const file of FILES) {
+        const response = await fetch(new Request(file, {cache: 'reload'}));
+        if (!response.ok) throw new Error(`${file}: HTTP ${response.status}`);
+        await cache.put(file, response);
+      }
+    } catch (error) {
+      await caches.delete(CACHE);
+      throw error;
+    }
+  })());
+});
+
+// A new build waits (no skipWaiting) until no page of the old one is open, so it takes over at
+// the next launch and never under a game in play; then the older caches go. The very first
+// build takes the page that installed it at once, which is what makes that first visit enough
+// for playing offline afterwards.
+self.addEventListener('activate', (event) => {
+  event.waitUntil((async () => {
+    for (const name of await caches.keys()) {
+      if (name.startsWith(PREFIX) && name !== CACHE) await caches.delete(name);
+    }
+    await self.clients.claim();
+  })());
+});
+
+// From the cache first; the network only for what the cache does not hold. A page address
+// with a query (index.html?script=...) is the same page. What the network gives that is not
+// part of the build (a play script of the tests, say) is kept as well, so it too plays offline.
+self.addEventListener('fetch', (event) => {
+  const request = event.request;
+  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  event.respondWith((async () => {
+    const cache = await caches.open(CACHE);
+    const page = request.mode === 'navigate';
+    const hit = await cache.match(request, {ignoreSearch: page});
+    if (hit) return hit;
+    const response = await fetch(request);
+    if (response.ok && !page) await cache.put(request, response.clone());
+    return response;
+  })());
+});
+
+self.addEventListener('message', (event) => {
+  if (event.data === 'build') event.source.postMessage({build: BUILD});
+});
