@@ -170,7 +170,10 @@ class Browser:
             text = entry.get("message", "")
             # Chromium quotes console strings as "URL LINE:COL \"text\"".
             m = re.match(r'^\S+ \d+:\d+ "(.*)"$', text, re.S)
-            lines.append(m.group(1).encode().decode("unicode_escape", "ignore") if m else text)
+            try:
+                lines.append(json.loads(f'"{m.group(1)}"') if m else text)
+            except ValueError:
+                lines.append(m.group(1))
         self.console += lines
         return lines
 
