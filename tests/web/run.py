@@ -5,12 +5,14 @@
 
 One plain static server on 127.0.0.1 serves the site at / and the repository's tests/ at /tests/;
 every tour opens a page of the site with ?script=/tests/..., and the page turns its title into the
-script's closing line ("script: N checks passed, M failed") when the script ends. A script asks
-the driver for what only a real browser can do (a history back, a finger on the screen) by
-printing "driver: ACTION" on the page's console.
+script's closing line ("script: N checks passed, M failed") when the script ends. What only a
+real browser does (its history back, a finger on the screen) is played on the page without a
+script, since a script plays the game's input itself: the page's `vesk` object tells what the
+game did.
 
-Each view of the table is also captured from the page once its script has ended and compared with
-the desktop program's headless screenshot of the same script at the same size in pixels: the
+Each view of the table ends its script with a screenshot, read from the page's file system once
+the script has ended and compared with the desktop program's headless screenshot of the same
+script at the same size in pixels: the
 share of pixels whose colour differs by more than PIXEL_TOLERANCE in some channel must stay
 within SHARE_TOLERANCE. Both pictures, and a picture of the difference, land in --out.
 
@@ -52,16 +54,13 @@ LANDSCAPE = ["844x390", "1280x720"]
 # cleared only before the first: (page, query, script, whether the script must pass).
 TOURS = [
     ("story-ending", ["844x390"], [("index.html", "", "tests/scripts/story-endings-laoban.script", True)]),
-    ("fairy-tale-game-over", ["360x800"], [("index.html", "", "tests/scripts/haylow-revive-ad.script", True)]),
+    ("fairy-tale-game-over", ["1280x720"], [("index.html", "", "tests/scripts/haylow-revive-ad.script", True)]),
     ("revive-simulated-host", ["390x844@3"],
      [("index.html", "host=simulated", "tests/web/revive-simulated.script", True)]),
-    ("chest", ["390x844@3"], [("index.html", "", "tests/scripts/haylow-chest.script", True)]),
     ("privacy-panels", ["360x800", "1280x720"], [("index.html", "", "tests/scripts/privacy-panels.script", True)]),
-    ("back-by-history", ["1280x720"], [("index.html", "", "tests/web/back-history.script", True)]),
-    ("world-by-touch", ["844x390"], [("world.html", "", "tests/web/world-touch.script", True)]),
-    # The preference check must fail on a fresh origin, so its pass after the reload is the
-    # reload's doing.
-    ("reload-keeps-preferences", ["390x844@3"],
+    # The chest's forty taps, then a reload: the preference check must fail on a fresh origin,
+    # so its pass after the reload is the reload's doing.
+    ("chest-and-reload-keeps-preferences", ["844x390"],
      [("index.html", "", "tests/web/prefs-kept.script", False),
       ("index.html", "", "tests/scripts/haylow-chest.script", True),
       ("index.html", "", "tests/web/prefs-kept.script", True)]),
@@ -75,6 +74,8 @@ VIEWS = [
     ("haylow-start", "tests/web/views/haylow-start.script", PORTRAIT + LANDSCAPE),
     ("story-start", "tests/web/views/story-start.script", LANDSCAPE),
 ]
+# The file each view's script ends by writing, in the working folder of either program.
+VIEW_SHOT = "view.png"
 PIXEL_TOLERANCE = 48
 SHARE_TOLERANCE = 0.02
 
@@ -185,10 +186,7 @@ class Browser:
         self.driver.get(url)
         deadline = time.monotonic() + SCRIPT_TIMEOUT
         while time.monotonic() < deadline:
-            for line in self.new_console():
-                m = re.search(r"driver: ([\w-]+)", line)
-                if m:
-                    self.act(m.group(1))
+            self.new_console()
             title = self.driver.title or ""
             m = TITLE.match(title)
             if m:
@@ -201,29 +199,28 @@ class Browser:
         self.new_console()
         return None
 
-    def act(self, action):
-        if action == "history-back":
-            self.driver.execute_script("history.back()")
-        elif action == "walk-up":
-            self.walk_up()
-        else:
-            raise RuntimeError(f"a script asked the driver for '{action}', which it does not know")
-
-    def walk_up(self):
-        """A finger put down in the lower left quarter (where a thumb works a stick, and a drag
-        walks as well) and dragged up by a fifth of the screen, then held until the script ends."""
+    def drag_up(self):
+        """A finger put down on the middle of the screen and dragged up by a fifth of it, then
+        held there until release() lifts it."""
         width, height, _ = self.size
-        x, y = width * 0.25, height * 0.75
+        x, y = width * 0.5, height * 0.6
         self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
         for i in range(1, 11):
             time.sleep(0.03)
             self.cdp("Input.dispatchTouchEvent",
                      {"type": "touchMove", "touchPoints": [{"x": x, "y": y - height * 0.02 * i, "id": 1}]})
-        self.release = {"type": "touchEnd", "touchPoints": []}
 
-    def capture(self):
-        shot = self.cdp("Page.captureScreenshot", {"format": "png", "fromSurface": True})
-        return Image.open(io.BytesIO(base64.b64decode(shot["data"]))).convert("RGB")
+    def release(self):
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+
+    def screenshot(self, name):
+        """The PNG the script's `screenshot NAME` wrote into the program's file system, which
+        stays readable after the program has ended (its canvas is gone by then)."""
+        data = self.driver.execute_script(
+            "const d = Module.FS.readFile(arguments[0]); let s = '';"
+            "for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode.apply(null, d.subarray(i, i + 32768));"
+            "return btoa(s);", name)
+        return Image.open(io.BytesIO(base64.b64decode(data))).convert("RGB")
 
 
 def in_page(browser, code, timeout=30):
@@ -346,6 +343,38 @@ def offline_tours(browser, server, site, work, report):
            f"waiting {settled.get('waiting')}, selection script {result}")
 
 
+def browser_input_tours(browser, report):
+    """The browser's own back and a finger on the screen, played on pages without a script."""
+    browser.viewport("1280x720")
+    browser.clear_origin()
+    browser.driver.get(f"{browser.base}/index.html")
+    ready = in_page(browser, "await vesk.ready; await vesk.whenObject('Button-Cat'); return vesk.running;", 60)
+    # 猫的故事 on the selection screen at 1280 x 720, tapped by a finger.
+    for kind, points in (("touchStart", [{"x": 413, "y": 400, "id": 1}]), ("touchEnd", [])):
+        browser.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+    story = in_page(browser, "await vesk.whenObject('Panel-Start'); return vesk.running;", 20)
+    browser.driver.execute_script("history.back()")
+    time.sleep(2)
+    after_story = in_page(browser, "return vesk.running;")
+    browser.driver.execute_script("history.back()")
+    quit_ = in_page(browser, "for (let i = 0; i < 100 && vesk.running; i++) await new Promise((r) => setTimeout(r, 100));"
+                             "return [vesk.running, location.pathname];", 20)
+    report("back by history: the story's start panel goes back to the selection screen, which quits",
+           ready is True and story is True and after_story is True and quit_ == [False, "/index.html"],
+           f"running on the selection screen {ready}, on the story's panel {story}, after one back {after_story}; "
+           f"after the second back running, page: {quit_}")
+
+    browser.viewport("844x390")
+    browser.clear_origin()
+    browser.driver.get(f"{browser.base}/world.html")
+    in_page(browser, "await vesk.ready; await vesk.whenObject('Player'); return true;", 60)
+    browser.drag_up()
+    stick = in_page(browser, "return await Promise.race([vesk.whenObject('Stick-Base').then(() => 'shown'),"
+                             " new Promise((r) => setTimeout(() => r('not shown'), 5000))]);", 20)
+    browser.release()
+    report("world by touch: a finger on the maze puts the stick under it", stick == "shown", f"the stick: {stick}")
+
+
 def next_launch(browser):
     """Every page of the app closed, then the app opened again."""
     browser.driver.get("about:blank")
@@ -354,25 +383,18 @@ def next_launch(browser):
     return in_page(browser, SERVING)
 
 
-def desktop_screenshot(vesk, assets, script, size, out, query):
-    """The desktop program's screenshot of the script's last frame at SIZE device pixels."""
+def desktop_screenshot(vesk, assets, script, size):
+    """The desktop program's screenshot of the same script at SIZE device pixels."""
     work = tempfile.mkdtemp(prefix="vesk-web-desktop-")
     try:
-        played = os.path.join(work, "view.script")
-        with open(os.path.join(ROOT, script), encoding="utf-8") as f:
-            text = f.read()
-        with open(played, "w", encoding="utf-8") as f:
-            f.write(text.rstrip("\n") + f"\nscreenshot {out}\n")
         command = [vesk, "--headless", "--assets", assets, "--data", os.path.join(work, "data"),
-                   "--screen", f"{size[0]}x{size[1]}", "--script", played]
-        if "host=simulated" in query:
-            command += ["--host", "simulated"]
-        run = subprocess.run(command, capture_output=True, text=True, timeout=120)
+                   "--screen", f"{size[0]}x{size[1]}", "--script", os.path.join(ROOT, script)]
+        run = subprocess.run(command, capture_output=True, text=True, timeout=120, cwd=work)
         if run.returncode != 0:
             raise RuntimeError(f"the desktop program failed on {script}: {run.stderr.strip()}")
+        return Image.open(os.path.join(work, VIEW_SHOT)).convert("RGB")
     finally:
         shutil.rmtree(work, ignore_errors=True)
-    return Image.open(out).convert("RGB")
 
 
 def compare(web, desktop, diff_path):
@@ -397,6 +419,7 @@ def main():
     parser.add_argument("--out", required=True, help="where the screenshots go")
     parser.add_argument("--only", default="", help="tour or view names, comma separated")
     args = parser.parse_args()
+    args.vesk = os.path.abspath(args.vesk)
     only = set(filter(None, args.only.split(",")))
     os.makedirs(args.out, exist_ok=True)
 
@@ -431,10 +454,7 @@ def main():
                 browser.clear_origin()
                 label = f"{name} @ {viewport}"
                 for page, query, script, must_pass in steps:
-                    browser.release = None
                     result = browser.play(page, query, script)
-                    if browser.release:
-                        browser.cdp("Input.dispatchTouchEvent", browser.release)
                     if result is None:
                         report(label, False, f"{script} gave no result within {SCRIPT_TIMEOUT} s (title "
                                f"'{browser.driver.title}')")
@@ -463,13 +483,12 @@ def main():
                 if not isinstance(result, tuple) or result[1] or not result[0]:
                     report(label, False, f"{script} did not reach its view ({result})")
                     continue
-                time.sleep(0.3)
-                web = browser.capture()
+                web = browser.screenshot(VIEW_SHOT)
                 base_name = os.path.join(args.out, f"{view}-{viewport}")
                 web.save(base_name + "-web.png")
                 width, height, ratio = VIEWPORTS[viewport]
-                desktop = desktop_screenshot(args.vesk, args.assets, script, (width * ratio, height * ratio),
-                                             base_name + "-desktop.png", "")
+                desktop = desktop_screenshot(args.vesk, args.assets, script, (width * ratio, height * ratio))
+                desktop.save(base_name + "-desktop.png")
                 share, why = compare(web, desktop, base_name + "-diff.png")
                 if why:
                     report(label, False, why)
@@ -477,6 +496,8 @@ def main():
                     report(label, share <= SHARE_TOLERANCE,
                            f"{share * 100:.2f} % of pixels differ by more than {PIXEL_TOLERANCE} "
                            f"(at most {SHARE_TOLERANCE * 100:.0f} %)")
+        if not only or "browser-input" in only:
+            browser_input_tours(browser, report)
         if not only or "offline" in only:
             work = tempfile.mkdtemp(prefix="vesk-web-builds-")
             try:
