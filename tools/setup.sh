@@ -17,7 +17,6 @@ PACKAGES=(
   libstb-dev libtinygltf-dev
   libgraphviz-dev
   python3-fonttools
-  chromium chromium-driver python3-selenium python3-pil librsvg2-bin
 )
 
 missing=()

@@ -4,7 +4,7 @@
 set -euo pipefail
 PACKAGES=(
   emscripten nlohmann-json3-dev python3-fonttools
-  chromium chromium-driver python3-selenium
+  chromium chromium-driver python3-selenium python3-pil
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
