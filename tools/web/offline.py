@@ -5,7 +5,7 @@
 - manifest.webmanifest, linked from index.html and world.html;
 - offline.js (registers the worker, asks for persistent storage), loaded by both pages;
 - build.json, naming the build by a hash of every file's path and content;
-- sw.js, the worker, with that name and the list of files it keeps.
+- sw.js, the worker, with that name and the files it keeps, each with its SHA-256.
 
 Run last, on the finished site: the hash covers everything the other steps wrote, so any change
 of the program, a page or an asset is a new build, and nothing else is.
@@ -88,12 +88,18 @@ def site_files(site):
     return files
 
 
-def build_hash(site, files):
-    digest = hashlib.sha256()
+def file_hashes(site, files):
+    hashes = {}
     for rel in files:
-        digest.update(rel.encode() + b"\0")
         with open(os.path.join(site, rel), "rb") as f:
-            digest.update(hashlib.sha256(f.read()).digest())
+            hashes[rel] = hashlib.sha256(f.read()).hexdigest()
+    return hashes
+
+
+def build_hash(hashes):
+    digest = hashlib.sha256()
+    for rel, value in hashes.items():
+        digest.update(rel.encode() + b"\0" + value.encode())
     return digest.hexdigest()[:16]
 
 
@@ -107,14 +113,14 @@ def main():
     with open(os.path.join(site, "offline.js"), "w", encoding="utf-8") as f:
         f.write(script)
     link_pages(site)
-    files = site_files(site)
-    build = build_hash(site, files)
+    hashes = file_hashes(site, site_files(site))
+    build = build_hash(hashes)
     with open(os.path.join(site, "build.json"), "w", encoding="utf-8") as f:
         json.dump({"build": build}, f)
+    kept = {"./": hashes["index.html"], **hashes, "build.json": file_hashes(site, ["build.json"])["build.json"]}
     with open(os.path.join(HERE, "offline", "sw.js"), encoding="utf-8") as f:
         worker = f.read()
-    kept = ["./"] + files + ["build.json"]
-    listed = json.dumps(kept, ensure_ascii=False)
+    listed = json.dumps(kept, ensure_ascii=False, indent=1)
     worker = worker.replace("'__BUILD__'", json.dumps(build)).replace("__FILES__", listed)
     if re.search(r"__(BUILD|FILES)__", worker):
         sys.exit("offline: the worker's template kept a placeholder")

@@ -1,22 +1,37 @@
 // The app's offline worker. offline.py writes the build's name and file list into it, so every
 // build is a new worker with a cache of its own, named after the build's content.
 const BUILD = '__BUILD__';
+// Every address the build serves, with the SHA-256 of what it must hold.
 const FILES = __FILES__;
 const CACHE = 'vesk-' + BUILD;
 const PREFIX = 'vesk-';
 
-// Everything the build holds is fetched into the new cache before the worker counts as
-// installed. A download that fails part-way fails the install: the half-filled cache is
-// dropped and the installed build stays in charge, whole.
+async function digest(response) {
+  const bytes = await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer());
+  return Array.from(new Uint8Array(bytes), (b) => b.toString(16).padStart(2, '0')).join('');
+}
+
+// One file of the build, as it must be. The browser's HTTP cache usually holds it already (the
+// page has just downloaded it), so the first try costs no transfer; a copy that is not this
+// build's (an older one in that cache, a host halfway through a deploy) is fetched again past
+// the cache, and if the host still serves something else the file counts as not there.
+async function fetchChecked(file, want) {
+  for (const mode of ['default', 'reload']) {
+    const response = await fetch(new Request(file, {cache: mode}));
+    if (!response.ok) throw new Error(`${file}: HTTP ${response.status}`);
+    if ((await digest(response)) === want) return response;
+  }
+  throw new Error(`${file}: the host serves another build's copy`);
+}
+
+// Everything the build holds is in the new cache before the worker counts as installed. A
+// download that fails part-way fails the install: the half-filled cache is dropped and the
+// installed build stays in charge, whole.
 self.addEventListener('install', (event) => {
   event.waitUntil((async () => {
     const cache = await caches.open(CACHE);
     try {
-      for (const file of FILES) {
-        const response = await fetch(new Request(file, {cache: 'reload'}));
-        if (!response.ok) throw new Error(`${file}: HTTP ${response.status}`);
-        await cache.put(file, response);
-      }
+      for (const [file, want] of Object.entries(FILES)) await cache.put(file, await fetchChecked(file, want));
     } catch (error) {
       await caches.delete(CACHE);
       throw error;
