@@ -43,7 +43,14 @@ for dev in "$@"; do
     work="$cache/src/.fetch-$src"
     rm -rf "$work"; mkdir -p "$work"
     echo "fetch-sources: $src $ver" >&2
-    (cd "$work" && apt-get "${apt_opts[@]}" -qq source --download-only "$src=$ver" >&2)
+    # An index read before the machine's packages were upgraded may not know their versions yet:
+    # read it again once, then give up with apt's reason.
+    if ! (cd "$work" && apt-get "${apt_opts[@]}" -qq source --download-only "$src=$ver" >&2); then
+      echo "fetch-sources: reading the source index again" >&2
+      apt-get "${apt_opts[@]}" -qq update >&2
+      (cd "$work" && apt-get "${apt_opts[@]}" -qq source --download-only "$src=$ver" >&2) ||
+        { echo "fetch-sources: cannot fetch the source package $src $ver from the machine's Debian archive" >&2; exit 1; }
+    fi
     dsc="$(ls "$work"/*.dsc)"
     dpkg-source --no-check -x "$dsc" "$work/tree" >/dev/null
     mv "$work/tree" "$dest"
