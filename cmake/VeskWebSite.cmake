@@ -3,36 +3,27 @@
 set(VESK_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the web build puts the site")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
-# The program: vesk.js and vesk.wasm, made straight into the site. Beside it the build that plays
-# the page's ?script= runs, vesk-scripted: the same program linked with Asyncify, so that a
-# script's frames give the browser its turn (platform_session::BetweenScriptFrames) and a driver
-# can act while the script plays; players get vesk, which is smaller and never needs to.
-get_target_property(VESK_APP_SOURCES vesk SOURCES)
-add_executable(vesk-scripted ${VESK_APP_SOURCES})
-target_link_libraries(vesk-scripted PRIVATE vesk_game)
-target_link_options(vesk-scripted PRIVATE LINKER:--gc-sections -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
+# The program: vesk.js and vesk.wasm, made straight into the site.
+set_target_properties(vesk PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VESK_SITE_DIR}")
 # The page's JavaScript libraries, which the C++ of the web backends calls.
 file(GLOB VESK_WEB_JS_LIBRARIES CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/engine/platform/web/*.js")
-file(WRITE "${CMAKE_BINARY_DIR}/sdl-js-helpers.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
-foreach(program vesk vesk-scripted)
-  set_target_properties(${program} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${VESK_SITE_DIR}")
-  foreach(library ${VESK_WEB_JS_LIBRARIES})
-    target_link_options(${program} PRIVATE "SHELL:--js-library ${library}")
-  endforeach()
-  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS "${VESK_WEB_JS_LIBRARIES}")
-  target_link_options(${program} PRIVATE
-    -fexceptions
-    # One thread and no shared memory, so any static host and any iframe can serve it.
-    -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
-    -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
-    -sEXIT_RUNTIME=0
-    # The JavaScript helpers SDL's own JavaScript calls (its Web Audio device), which emscripten's
-    # SDL port would pull in; SDL is built from Debian's sources here instead. (In a file, as
-    # their names start with a "$" that make would take for its own.)
-    "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl-js-helpers.json"
-    "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
-    "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall','cwrap','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']")
+foreach(library ${VESK_WEB_JS_LIBRARIES})
+  target_link_options(vesk PRIVATE "SHELL:--js-library ${library}")
 endforeach()
+set_property(TARGET vesk APPEND PROPERTY LINK_DEPENDS "${VESK_WEB_JS_LIBRARIES}")
+file(WRITE "${CMAKE_BINARY_DIR}/sdl-js-helpers.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
+target_link_options(vesk PRIVATE
+  -fexceptions
+  # One thread and no shared memory, so any static host and any iframe can serve it.
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
+  -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXIT_RUNTIME=0
+  # The JavaScript helpers SDL's own JavaScript calls (its Web Audio device), which emscripten's
+  # SDL port would pull in; SDL is built from Debian's sources here instead. (In a file, as
+  # their names start with a "$" that make would take for its own.)
+  "-sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_BINARY_DIR}/sdl-js-helpers.json"
+  "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
+  "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall','cwrap','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']")
 
 # The font: the subset of the desktop's font that the shipped texts and the program's strings
 # use, remade when any of them changes.
@@ -83,4 +74,4 @@ add_custom_command(OUTPUT "${VESK_PAGE_STAMP}"
   DEPENDS ${VESK_PAGE_FILES}
   COMMENT "Copying the page" VERBATIM)
 
-add_custom_target(site ALL DEPENDS vesk vesk-scripted ${VESK_PACKAGES} "${VESK_PAGE_STAMP}")
+add_custom_target(site ALL DEPENDS vesk ${VESK_PACKAGES} "${VESK_PAGE_STAMP}")

@@ -5,6 +5,5 @@ namespace engine::platform_session {
 // The desktop's window is all the program has around it.
 void Started() {}
 void Ended(int) {}
-void BetweenScriptFrames() {}
 
 }  // namespace engine::platform_session

@@ -11,9 +11,5 @@ namespace engine::platform_session {
 void Started();
 // When the run ends, with its exit status (a quit, a script's end, a set-up that failed).
 void Ended(int status);
-// Between two frames of a play script, which runs its frames one after the other: in the
-// browser the page gets its turn now and then (it draws, and its input comes in), so that a
-// driver can act while the script plays. On the desktop nothing.
-void BetweenScriptFrames();
 
 }  // namespace engine::platform_session

@@ -368,7 +368,6 @@ void PlayScript(const std::shared_ptr<Session>& session, Script script, std::fun
             s.heapTrim.BeforeSleep(pacer.TimeToFrame());
             pacer.WaitForFrame();
         }
-        platform_session::BetweenScriptFrames();
         if (s.window) s.window->PumpEvents();
         s.engine->Tick(s.options.frameTime);
         workers::RunSlices(std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 site="$(bash "$root/tools/web/build.sh" | tail -n 1)"
 status=0
-for f in index.html world.html vesk.js vesk.wasm vesk-scripted.js vesk-scripted.wasm app.data app.data.js world.data world.data.js; do
+for f in index.html world.html vesk.js vesk.wasm app.data app.data.js world.data world.data.js; do
   if [ ! -s "$site/$f" ]; then
     echo "web build: $site/$f is missing or empty" >&2
     status=1

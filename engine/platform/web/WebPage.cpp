@@ -27,9 +27,6 @@ EM_JS(void, vesk_page_started, (), { Module.veskPage.started(); });
 EM_JS(void, vesk_page_ended, (int status), { Module.veskPage.ended(status); });
 EM_JS(void, vesk_page_data_written, (), { Module.veskPage.dataWritten(); });
 EM_JS(void, vesk_page_landscape_only, (int letterboxed), { Module.veskPage.landscapeOnly(!!letterboxed); });
-// Whether this build of the program can hand the browser its turn in the middle of a call
-// (the script build, linked with Asyncify); the players' build cannot.
-EM_JS(int, vesk_page_can_yield, (), { return typeof Asyncify !== 'undefined' ? 1 : 0; });
 // Why the browser's storage cannot keep the data folder, as the page found at its start; an
 // empty string when it can. The caller frees the text.
 EM_JS(char*, vesk_page_storage_problem, (), {
@@ -82,18 +79,6 @@ void platform_session::Started() {
     else PlayerPrefs::SetWrittenHook([] { vesk_page_data_written(); });
     if (Engine::Exists()) Engine::Current().AddSystem(&Frames());
     vesk_page_started();
-}
-
-void platform_session::BetweenScriptFrames() {
-    static const bool canYield = vesk_page_can_yield() != 0;
-    if (!canYield) return;
-    // About once per display frame: often enough that the page draws and takes input as the
-    // script plays, seldom enough that the script's frames still follow each other at once.
-    constexpr double kTurnMs = 16.0;
-    static double lastTurn = 0.0;
-    if (emscripten_get_now() - lastTurn < kTurnMs) return;
-    emscripten_sleep(0);
-    lastTurn = emscripten_get_now();
 }
 
 void platform_session::Ended(int status) {

@@ -125,15 +125,11 @@
     return whole.buffer;
   }
 
-  // A play script runs in a build of the program that can give the browser its turn between
-  // the script's frames (so the page draws and a driver can act while it plays); players get the
-  // smaller build that never needs to.
   const scriptPath = query.get('script');
-  const program = scriptPath && config.scriptProgram ? config.scriptProgram : config.program;
 
   // Every file the program needs before it starts; a retry fetches only the ones that failed.
   const files = [
-    {url: `${program}.wasm`},
+    {url: `${config.program}.wasm`},
     ...config.packages.map((p) => ({url: p.data})),
   ].map((f) => ({...f, received: 0, total: 0, buffer: null}));
 
@@ -755,7 +751,7 @@
       showStatus('Starting…');
       // The package loaders first: they take their data from getPreloadedPackage as the
       // program's runtime comes up.
-      for (const src of [...config.packages.filter((p) => p.loader).map((p) => p.loader), `${program}.js`]) {
+      for (const src of [...config.packages.filter((p) => p.loader).map((p) => p.loader), `${config.program}.js`]) {
         if (loaded.has(src)) continue;
         await loadScript(src);
         loaded.add(src);
