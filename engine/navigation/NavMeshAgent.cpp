@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "engine/core/GameObject.h"
@@ -23,7 +25,30 @@ constexpr float kInfinity = std::numeric_limits<float>::infinity();
 bool Finite(const glm::vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 glm::vec3 Vec(const float* v) { return glm::vec3(v[0], v[1], v[2]); }
 
+// The sizes an agent may have: they become search boxes and crowd ranges that Detour turns into
+// whole tiles and grid cells, which a size past these would overflow.
+constexpr float kMaxRadius = 100.0f, kMaxHeight = 1000.0f, kMaxSpeed = 10000.0f;
+
+std::string Shown(float v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
 }  // namespace
+
+std::string NavMeshAgent::SettingsFault() const {
+    const auto range = [](const char* field, float v, float hi) -> std::string {
+        if (v >= 0.0f && v <= hi) return {};
+        return std::string(field) + ": " + Shown(v) + " is not 0 to " + Shown(hi);
+    };
+    for (std::string fault : {range("radius", radius, kMaxRadius), range("height", height, kMaxHeight),
+                              range("speed", speed, kMaxSpeed), range("acceleration", acceleration, kMaxSpeed * 100.0f),
+                              range("stoppingDistance", stoppingDistance, kMaxSpeed)})
+        if (!fault.empty()) return fault;
+    if (!std::isfinite(baseOffset)) return "baseOffset: " + Shown(baseOffset) + " is not a finite number";
+    return {};
+}
 
 NavMeshAgent::~NavMeshAgent() { LeaveMesh(); }
 
@@ -33,8 +58,12 @@ void NavMeshAgent::OnDisable() { LeaveMesh(); }
 
 void NavMeshAgent::Update() {
     if (!m_data && !Place(transform().position() - glm::vec3(0, baseOffset, 0))) {
-        if (!m_placementLogged)
-            Log::Error("NavMeshAgent: " + gameObject().Path() + " is not close enough to a navigation mesh to stand on it");
+        if (!m_placementLogged) {
+            const std::string fault = SettingsFault();
+            Log::Error("NavMeshAgent: " + gameObject().Path() +
+                       (fault.empty() ? " is not close enough to a navigation mesh to stand on it"
+                                      : ": " + fault + "; it stands on no navigation mesh"));
+        }
         m_placementLogged = true;
         return;
     }
@@ -47,6 +76,7 @@ glm::vec3 NavMeshAgent::Reach() const {
 }
 
 bool NavMeshAgent::Place(const glm::vec3& at) {
+    if (!SettingsFault().empty() || !Finite(at)) return false;
     glm::vec3 point;
     NavMeshData* data = NavMeshSurface::NearestData(at, Reach(), areaMask, point);
     if (!data || !data->Add(*this, point)) return false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <limits>
 
 #include <glm/glm.hpp>
@@ -66,6 +67,8 @@ private:
     friend class NavMeshSurface;
 
     bool Place(const glm::vec3& at);
+    // Why the agent's sizes cannot go to Detour, naming the field; empty when they can.
+    std::string SettingsFault() const;
     void JoinCrowd(NavMeshData& data);
     void LeaveCrowd();
     void LeaveMesh();

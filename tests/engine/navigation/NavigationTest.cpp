@@ -262,4 +262,25 @@ TEST_F(NavigationTestF, AnAgentFarFromAnyMeshStandsOnNothingAndSaysSoOnce) {
     EXPECT_EQ(agent->transform().position(), glm::vec3(100, 0, 100));
 }
 
+TEST_F(NavigationTestF, AnAgentOfASizePastItsRangeStandsOnNothingAndNamesTheField) {
+    struct Case {
+        const char* fields;
+        const char* fault;
+    };
+    const Case cases[] = {
+        {R"(radius="1e30")", "radius: 1e+30 is not 0 to 100"},
+        {R"(height="-1")", "height: -1 is not 0 to 1000"},
+        {R"(speed="1e30")", "speed: 1e+30 is not 0 to 10000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fields);
+        engine::LogCapture log;
+        GameObject* go = FromDocument(std::string(R"(<Object name="Odd" position="3 0 3"><NavMeshAgent )") + c.fields + "/></Object>");
+        Frames(2);
+        EXPECT_FALSE(go->GetComponent<NavMeshAgent>()->isOnNavMesh());
+        EXPECT_TRUE(log.Contains(std::string("NavMeshAgent: Odd: ") + c.fault + "; it stands on no navigation mesh"));
+        engine::Object::DestroyImmediate(go);
+    }
+}
+
 }  // namespace
