@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks what the web page itself does around the game, in headless Chromium on a phone-sized
 viewport with touch: what it says when a download fails or the browser cannot run the game, a
-script address that names nothing, the data folder when the browser refuses its storage, the
+script address that names nothing, the data folder when the browser refuses its storage or has
+no room left, the
 simulated host's exit dialog, the safe-area insets the game gets, and sound that waits for the
 first touch and stops while the page is hidden.
 
@@ -185,6 +186,14 @@ def a_refused_storage_plays_on_in_memory_with_one_line(server, driver):
     expect(len(notes) == 1 and "only while this page is open" in notes[0], "one line says so: %r" % notes)
 
 
+def a_full_storage_plays_on_in_memory_with_one_line(server, driver):
+    driver.get(server.base + "index.html?script=/tests/web/page/storage-full.script")
+    title = script_title(driver)
+    expect(CLOSING.match(title) and CLOSING.match(title).group(2) == "0", title)
+    notes = driver.execute_script("return [...document.querySelectorAll('.note')].map(n => n.textContent)")
+    expect(len(notes) == 1 and "storage is full" in notes[0], "one line says so: %r" % notes)
+
+
 def the_simulated_hosts_exit_dialog_stays_on_back_and_quits_on_its_button(server, driver):
     driver.get(server.base + "index.html?host=simulated")
     wait_for("the game to run", lambda: running(driver))
@@ -262,6 +271,11 @@ CASES = [
     (a_script_address_that_names_nothing_says_so, None),
     (a_script_of_another_site_is_refused, None),
     (a_refused_storage_plays_on_in_memory_with_one_line, "delete window.indexedDB;"),
+    # The storage takes the data folder as it was, then refuses every write.
+    (a_full_storage_plays_on_in_memory_with_one_line,
+     "const wait = setInterval(() => { if (!window.Module || !Module.FS) return; clearInterval(wait);"
+     " const real = Module.FS.syncfs; Module.FS.syncfs = (populate, done) => populate"
+     " ? real.call(Module.FS, populate, done) : done(new DOMException('full', 'QuotaExceededError')); }, 1);"),
     (the_simulated_hosts_exit_dialog_stays_on_back_and_quits_on_its_button, None),
     (the_safe_area_reaches_the_game_in_its_pixels_and_follows_a_turn, None),
     (sound_waits_for_the_first_touch_and_stops_with_a_hidden_page, None),
