@@ -2,9 +2,8 @@
 """Checks what the web page itself does around the game, in headless Chromium on a phone-sized
 viewport with touch: what it says when a download fails or the browser cannot run the game, a
 script address that names nothing, the data folder when the browser refuses its storage or has
-no room left, the
-simulated host's exit dialog, the safe-area insets the game gets, and sound that waits for the
-first touch and stops while the page is hidden.
+no room left, the simulated host's exit dialog, the safe-area insets the game gets, and sound
+that waits for the first touch and stops while the page is hidden.
 
     /usr/bin/python3 tests/web/page_test.py --site build-web/site [--only NAME,...]
 
