@@ -414,7 +414,7 @@
     window.addEventListener(
       type,
       () => {
-        if (!gestureSeen && running) armBackAfterGesture();
+        armBackAfterGesture();
         gestureSeen = true;
         resumeSound();
       },
@@ -436,8 +436,11 @@
     if (!history.state || history.state.vesk !== 'game') history.pushState({vesk: 'game'}, '');
   }
   // Browsers may skip, on the back button, an entry a page added before the player touched it;
-  // one more added at the first touch is kept.
+  // one more added at the first touch of the running game is kept.
+  let backArmedByTouch = false;
   function armBackAfterGesture() {
+    if (backArmedByTouch || !running) return;
+    backArmedByTouch = true;
     history.pushState({vesk: 'game'}, '');
   }
   function back() {
