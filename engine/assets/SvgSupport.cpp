@@ -4,6 +4,9 @@
 #include <array>
 #include <cstring>
 #include <set>
+#include <stdexcept>
+
+#include "engine/assets/ImageHeader.h"
 
 namespace engine::svg {
 namespace {
@@ -120,12 +123,26 @@ private:
             if (SvgName(e.parent()) != "text" && SvgName(e.parent()) != "tspan") Add("<tspan> outside a <text>", e);
         }
         if (name == "image") {
-            std::string href = e.attribute("href").value();
-            if (href.empty()) href = e.attribute("xlink:href").value();
-            href = Trimmed(href);
-            const bool embedded = href.rfind("data:image/png;base64,", 0) == 0 || href.rfind("data:image/jpeg;base64,", 0) == 0 ||
-                                  href.rfind("data:image/jpg;base64,", 0) == 0;
-            if (!embedded) Add("<image> that is not a PNG or JPEG written into the file", e);
+            const std::optional<std::vector<unsigned char>> bytes = EmbeddedBytes(e);
+            if (!bytes) {
+                Add("<image> that is not a PNG or JPEG written into the file", e);
+            } else {
+                // Its header is read as a picture file's is: one the engine would refuse is not drawn.
+                try {
+                    if (bytes->size() > 1 && (*bytes)[0] == 0xFF) ImageHeader::ReadJpeg(*bytes);
+                    else ImageHeader::ReadPng(*bytes);
+                } catch (const std::exception& err) {
+                    Add("<image> whose picture cannot be read (" + std::string(err.what()) + ")", e);
+                }
+            }
+        }
+        if (name == "style") {
+            std::string sheet;
+            for (const pugi::xml_node& t : e.children())
+                if (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata) sheet += t.value();
+            std::vector<std::string> others;
+            ClassRules(sheet, &others);
+            for (const std::string& selector : others) Add("the style rule \"" + selector + "\" (only rules for one class are)", e);
         }
     }
 
@@ -195,6 +212,75 @@ std::string Property(const pugi::xml_node& element, std::string_view name) {
     }
     if (inStyle) return found;
     return Trimmed(element.attribute(std::string(name).c_str()).value());
+}
+
+std::vector<unsigned char> Base64(std::string_view text) {
+    std::vector<unsigned char> out;
+    out.reserve(text.size() * 3 / 4);
+    unsigned value = 0;
+    int bits = 0;
+    for (char ch : text) {
+        int v;
+        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
+        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
+        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
+        else if (ch == '+' || ch == '-') v = 62;
+        else if (ch == '/' || ch == '_') v = 63;
+        else continue;
+        value = (value << 6) | static_cast<unsigned>(v);
+        bits += 6;
+        if (bits >= 8) {
+            bits -= 8;
+            out.push_back(static_cast<unsigned char>((value >> bits) & 0xFF));
+        }
+    }
+    return out;
+}
+
+std::optional<std::vector<unsigned char>> EmbeddedBytes(const pugi::xml_node& image) {
+    std::string href = image.attribute("href").value();
+    if (href.empty()) href = image.attribute("xlink:href").value();
+    href = Trimmed(href);
+    const auto comma = href.find(',');
+    if (comma == std::string::npos) return std::nullopt;
+    const std::string head = href.substr(0, comma);
+    if (head != "data:image/png;base64" && head != "data:image/jpeg;base64" && head != "data:image/jpg;base64") return std::nullopt;
+    std::vector<unsigned char> bytes = Base64(std::string_view(href).substr(comma + 1));
+    const bool png = bytes.size() > 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G';
+    const bool jpeg = bytes.size() > 3 && bytes[0] == 0xFF && bytes[1] == 0xD8;
+    if (!png && !jpeg) return std::nullopt;
+    return bytes;
+}
+
+std::vector<std::pair<std::string, std::string>> ClassRules(std::string_view sheet, std::vector<std::string>* others) {
+    std::vector<std::pair<std::string, std::string>> rules;
+    std::string text(sheet);
+    // Comments say nothing.
+    for (std::size_t at = text.find("/*"); at != std::string::npos; at = text.find("/*", at)) {
+        const std::size_t end = text.find("*/", at + 2);
+        text.erase(at, end == std::string::npos ? std::string::npos : end + 2 - at);
+    }
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t open = text.find('{', at);
+        if (open == std::string::npos) break;
+        const std::size_t close = text.find('}', open);
+        const std::string declarations = text.substr(open + 1, (close == std::string::npos ? text.size() : close) - open - 1);
+        std::string selectors = text.substr(at, open - at);
+        std::size_t from = 0;
+        while (from <= selectors.size()) {
+            const std::size_t comma = std::min(selectors.find(',', from), selectors.size());
+            const std::string one = Trimmed(std::string_view(selectors).substr(from, comma - from));
+            const bool oneClass = one.size() > 1 && one[0] == '.' &&
+                                  one.find_first_of(" .#:[>+~*", 1) == std::string::npos;
+            if (oneClass) rules.emplace_back(one.substr(1), declarations);
+            else if (!one.empty() && others) others->push_back(one);
+            from = comma + 1;
+        }
+        if (close == std::string::npos) break;
+        at = close + 1;
+    }
+    return rules;
 }
 
 std::string LocalReference(std::string_view value) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <optional>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -52,6 +54,17 @@ std::string Property(const pugi::xml_node& element, std::string_view name);
 // The id a reference names: "url(#id)" or "#id" gives "id"; anything else (another file, a URL)
 // gives empty.
 std::string LocalReference(std::string_view value);
+
+// The bytes of base64 text (blanks and line breaks skipped; the URL-safe digits read too).
+std::vector<unsigned char> Base64(std::string_view text);
+
+// The picture an <image> holds written into the file (a data: address of a PNG or JPEG), its
+// bytes; none for anything else.
+std::optional<std::vector<unsigned char>> EmbeddedBytes(const pugi::xml_node& image);
+
+// The rules of a <style> sheet that name one class (".name { ... }"), by class, their
+// declarations in order; every other selector in `others`.
+std::vector<std::pair<std::string, std::string>> ClassRules(std::string_view sheet, std::vector<std::string>* others = nullptr);
 
 }  // namespace svg
 }  // namespace engine

@@ -363,39 +363,12 @@ Canvas Shifted(const Canvas& c, int dx, int dy) {
 
 // ---- embedded pictures ---------------------------------------------------------------------
 
-std::vector<unsigned char> Base64(std::string_view text) {
-    std::vector<unsigned char> out;
-    unsigned value = 0;
-    int bits = 0;
-    for (char ch : text) {
-        int v;
-        if (ch >= 'A' && ch <= 'Z') v = ch - 'A';
-        else if (ch >= 'a' && ch <= 'z') v = ch - 'a' + 26;
-        else if (ch >= '0' && ch <= '9') v = ch - '0' + 52;
-        else if (ch == '+' || ch == '-') v = 62;
-        else if (ch == '/' || ch == '_') v = 63;
-        else continue;  // blanks and line breaks inside the data, and the padding
-        value = (value << 6) | static_cast<unsigned>(v);
-        bits += 6;
-        if (bits >= 8) {
-            bits -= 8;
-            out.push_back(static_cast<unsigned char>((value >> bits) & 0xFF));
-        }
-    }
-    return out;
-}
-
 // The picture a data: address holds, as premultiplied RGBA; nothing for anything else (a file
 // or a URL is never read).
 std::optional<Canvas> EmbeddedPicture(const pugi::xml_node& image) {
-    std::string href = image.attribute("href").value();
-    if (href.empty()) href = image.attribute("xlink:href").value();
-    href = Trim(href);
-    const auto comma = href.find(',');
-    if (href.rfind("data:image/", 0) != 0 || comma == std::string::npos || href.substr(0, comma).find(";base64") == std::string::npos)
-        return std::nullopt;
-    const std::vector<unsigned char> bytes = Base64(std::string_view(href).substr(comma + 1));
-    if (bytes.empty()) return std::nullopt;
+    const std::optional<std::vector<unsigned char>> embedded = EmbeddedBytes(image);
+    if (!embedded) return std::nullopt;
+    const std::vector<unsigned char>& bytes = *embedded;
     SDL_RWops* in = SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size()));
     if (!in) return std::nullopt;
     const bool png = bytes.size() > 4 && bytes[0] == 0x89 && bytes[1] == 'P';
@@ -537,6 +510,47 @@ bool PathPoints(const char* d, const Affine& m, double pad, Box& box) {
 }
 
 // ---- the rewrite ---------------------------------------------------------------------------
+
+// The rules of the style sheets for one class, as attributes of the elements of that class
+// (over their own presentation attributes, as CSS has it); then their style="..." over both.
+void ApplyClasses(pugi::xml_node e, const std::vector<std::pair<std::string, std::string>>& rules) {
+    if (const char* classes = e.attribute("class").value(); *classes && !rules.empty()) {
+        std::string list = classes;
+        std::replace(list.begin(), list.end(), '\t', ' ');
+        std::vector<std::string> names;
+        for (std::size_t at = 0; at < list.size();) {
+            const std::size_t end = std::min(list.find(' ', at), list.size());
+            if (end > at) names.push_back(list.substr(at, end - at));
+            at = end + 1;
+        }
+        pugi::xml_document scratch;
+        pugi::xml_node holder = scratch.append_child("g");
+        for (const auto& [name, declarations] : rules)
+            if (std::find(names.begin(), names.end(), name) != names.end()) {
+                Set(holder, "style", declarations);
+                for (const char* property : kProperties) {
+                    const std::string v = Property(holder, property);
+                    if (!v.empty()) Set(e, property, v);
+                }
+            }
+        e.remove_attribute("class");
+    }
+    for (pugi::xml_node child : e.children())
+        if (child.type() == pugi::node_element) ApplyClasses(child, rules);
+}
+
+void CollectSheets(const pugi::xml_node& e, std::string& sheets) {
+    for (const pugi::xml_node& child : e.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (SvgName(child) == "style") {
+            for (const pugi::xml_node& t : child.children())
+                if (t.type() == pugi::node_pcdata || t.type() == pugi::node_cdata) sheets += t.value();
+            sheets += '\n';
+        } else {
+            CollectSheets(child, sheets);
+        }
+    }
+}
 
 void ExpandStyles(pugi::xml_node e) {
     if (e.attribute("style")) {
@@ -705,6 +719,7 @@ struct Inherited {
     Color color{0, 0, 0, 1};
     double fillOpacity = 1, strokeOpacity = 1;
     bool fill = true, stroke = false;
+    bool visible = true;
 };
 
 // Every colour as #rrggbb, its opacity moved to the matching opacity attribute, `transparent`
@@ -764,6 +779,9 @@ void ResolveColors(pugi::xml_node e, Inherited in) {
     paint("stop-color", "stop-opacity", 1, nullptr);
     paint("flood-color", "flood-opacity", 1, nullptr);
     if (IsShape(e.name()) && in.fill && in.stroke && !FillsNothing(e)) Set(e, kBoth, "1");
+    // A hidden element draws nothing, though what it holds may show itself again.
+    if (const pugi::xml_attribute v = e.attribute("visibility")) in.visible = Trim(v.value()) == "visible" || Trim(v.value()) == "inherit" ? (Trim(v.value()) == "visible" || in.visible) : false;
+    if (!in.visible && (IsShape(e.name()) || std::strcmp(e.name(), "image") == 0 || std::strcmp(e.name(), "text") == 0)) Set(e, "display", "none");
     for (pugi::xml_node child : e.children())
         if (child.type() == pugi::node_element) ResolveColors(child, in);
 }
@@ -788,6 +806,18 @@ void Gather(pugi::xml_node e, pugi::xml_node defs, pugi::xml_node resources, boo
                 Gather(child, defs, resources, inDefs);
                 if (inDefs) e.remove_child(child);
             }
+        }
+        child = next;
+    }
+}
+
+// What is not displayed is left out, so that no layer is drawn for it.
+void RemoveUndisplayed(pugi::xml_node e) {
+    for (pugi::xml_node child = e.first_child(); child;) {
+        pugi::xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_element) {
+            if (Trim(child.attribute("display").value()) == "none") e.remove_child(child);
+            else RemoveUndisplayed(child);
         }
         child = next;
     }
@@ -1514,6 +1544,9 @@ PreparedSvg::PreparedSvg(const std::vector<unsigned char>& bytes, int ownWidth, 
     // Every walk below recurses into the drawing's nesting.
     if (NestingOf(root) > kMostNesting)
         throw std::runtime_error("its elements nest deeper than " + std::to_string(kMostNesting) + " levels");
+    std::string sheets;
+    CollectSheets(root, sheets);
+    ApplyClasses(root, ClassRules(sheets));
     ExpandStyles(root);
     Clean(root);
     ResolveUses(root);
@@ -1522,6 +1555,8 @@ PreparedSvg::PreparedSvg(const std::vector<unsigned char>& bytes, int ownWidth, 
     // Beside the drawing, in the same document, so they can be moved there.
     pugi::xml_node resources = m_doc.append_child("vesk:resources");
     Gather(root, defs, resources, false);
+    RemoveUndisplayed(root);
+    for (pugi::xml_node r : resources.children()) RemoveUndisplayed(r);
     std::unordered_map<std::string, pugi::xml_node> byId;
     for (const pugi::xml_node& r : resources.children())
         if (const char* id = r.attribute("id").value(); *id) byId.emplace(id, r);

@@ -40,7 +40,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "<defs><linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient></defs>\n"
                     "<mask id=\"m\"><rect width=\"9\" height=\"9\" fill=\"white\"/></mask><title>t</title>\n"
                     "<g opacity=\"0.5\" mask=\"url(#m)\" inkscape:label=\"layer\"><path d=\"M0 0h9v9z\" style=\"fill:url(#g)\"/></g>\n"
-                    "<view id=\"subject\" viewBox=\"0 0 5 5\"/><inkscape:grid/><image href=\"data:image/png;base64,iVBORw0KGgo=\" width=\"2\" height=\"2\"/>",
+                    "<view id=\"subject\" viewBox=\"0 0 5 5\"/><inkscape:grid/><image href=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGP4z8DwHwAFAAH/iZk9HQAAAABJRU5ErkJggg==\" width=\"2\" height=\"2\"/>"
+                    "<style>.a { fill: red } /* b */ .b, .c{stroke:blue}</style>",
                     {}},
         UndrawnCase{"elementsEachKindOnce",
                     "<filter id=\"f\">\n<feTurbulence baseFrequency=\"0.1\"/></filter>\n<pattern id=\"p\"/>\n<pattern/>\n"
@@ -58,6 +59,13 @@ INSTANTIATE_TEST_SUITE_P(
         UndrawnCase{"imagesFromOutsideTheFile",
                     "<image href=\"picture.png\" width=\"2\" height=\"2\"/>\n<image xlink:href=\"https://example.org/a.jpg\"/>",
                     {"<image> that is not a PNG or JPEG written into the file@3"}},
+        UndrawnCase{"embeddedPicturesTheEngineRefuses",
+                    "<image href=\"data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAATiAAAE4gCAYAAADjcEY5AAAAAElFTkSuQmCC\"/>",
+                    {"<image> whose picture cannot be read (PNG image is 20000 x 20000 pixels, larger than the 8192 x 8192 the engine draws)@3"}},
+        UndrawnCase{"styleRulesForMoreThanOneClass",
+                    "<style>rect { fill: red } .a { fill: blue } g .b, #c { stroke: red }</style>",
+                    {"the style rule \"rect\" (only rules for one class are)@3", "the style rule \"g .b\" (only rules for one class are)@3",
+                     "the style rule \"#c\" (only rules for one class are)@3"}},
         UndrawnCase{"aSwitchCountsOnlyWhatItShows",
                     "<switch><foreignObject requiredExtensions=\"http://www.w3.org/1999/xhtml\"/>\n<pattern/></switch>\n"
                     "<foreignObject/>",

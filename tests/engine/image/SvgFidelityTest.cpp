@@ -75,6 +75,9 @@ std::vector<Case> Cases() {
         {"transparentStroke", R"S(<rect x="6" y="6" width="36" height="36" fill="#48c" stroke="transparent" stroke-width="8"/>)S"},
         {"cssColours", R"S(<rect x="2" y="2" width="22" height="22" fill="rgba(255, 0, 0, 0.5)"/><rect x="24" y="2" width="22" height="22" fill="hsl(120, 100%, 25%)"/>)S"
                        R"S(<rect x="2" y="24" width="22" height="22" fill="cornflowerblue"/><rect x="24" y="24" width="22" height="22" style="fill: #0000ff80"/>)S"},
+        {"classRules", R"S(<style>.a { fill: rgba(0, 0, 255, 0.5) } .b { stroke: transparent; stroke-width: 6 }</style>)S"
+                       R"S(<rect class="a b" x="6" y="6" width="36" height="36" fill="red"/>)S"},
+        {"hidden", R"S(<g visibility="hidden"><rect width="48" height="48" fill="red"/><circle cx="24" cy="24" r="10" fill="#393" visibility="visible"/></g>)S"},
         {"currentColor", R"S(<g color="darkorange"><circle cx="24" cy="24" r="16" fill="currentColor"/></g>)S"},
         {"groupOpacity", R"S(<g opacity="0.5"><rect x="4" y="4" width="28" height="28" fill="#c00"/><rect x="16" y="16" width="28" height="28" fill="#00c"/></g>)S"},
         {"strokedLinesOpacity", R"S(<g opacity="0.5" stroke="#036" stroke-width="5"><path d="M4 4L44 44M44 4L4 44"/></g>)S"},
