@@ -509,6 +509,62 @@ bool PathPoints(const char* d, const Affine& m, double pad, Box& box) {
     }
 }
 
+// Where `e` can draw, with `m` taking its parent's user space to the band's pixels; strokes
+// count by the widest seen on the way down, doubled for joins.
+Box Bounds(const pugi::xml_node& e, const Affine& parent, double stroke) {
+    Box b;
+    if (e.attribute("filter")) {
+        b.known = false;
+        return b;
+    }
+    const Affine m = *e.attribute("transform").value() ? parent * ParseTransform(e.attribute("transform").value()) : parent;
+    if (const auto w = Length(e, "stroke-width")) stroke = std::max(stroke, *w);
+    const double pad = stroke * std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)) + 1;
+    const std::string_view name = e.name();
+    const auto len = [&](const char* n) {
+        const std::optional<double> v = Length(e, n);
+        if (!v) b.known = false;
+        return v.value_or(0);
+    };
+    if (name == "rect" || name == "image") {
+        const double x = len("x"), y = len("y"), w = len("width"), h = len("height");
+        if (name == "image" && (!e.attribute("width") || !e.attribute("height"))) b.known = false;
+        for (const auto& [px, py] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}})
+            b.Add(m, px, py, name == "rect" ? pad : 1);
+    } else if (name == "circle" || name == "ellipse") {
+        const double x = len("cx"), y = len("cy");
+        const double rx = name == "circle" ? len("r") : len("rx"), ry = name == "circle" ? rx : len("ry");
+        for (const auto& [px, py] : {std::pair{x - rx, y - ry}, std::pair{x + rx, y - ry}, std::pair{x - rx, y + ry}, std::pair{x + rx, y + ry}})
+            b.Add(m, px, py, pad);
+    } else if (name == "line") {
+        b.Add(m, len("x1"), len("y1"), pad);
+        b.Add(m, len("x2"), len("y2"), pad);
+    } else if (name == "polyline" || name == "polygon") {
+        const char* at = e.attribute("points").value();
+        for (;;) {
+            char* end = nullptr;
+            const double x = std::strtod(at, &end);
+            if (end == at) break;
+            at = end;
+            while (*at == ',' || *at == ' ') ++at;
+            const double y = std::strtod(at, &end);
+            if (end == at) break;
+            at = end;
+            b.Add(m, x, y, pad);
+        }
+    } else if (name == "path") {
+        if (!PathPoints(e.attribute("d").value(), m, pad, b)) b.known = false;
+    } else if (IsContainer(name)) {
+        for (const pugi::xml_node& child : e.children())
+            if (child.type() == pugi::node_element) b.Add(Bounds(child, m, stroke));
+    } else {
+        b.known = false;
+    }
+    return b;
+}
+
+// The area of `into` a layer for `e` needs.
+
 // ---- the rewrite ---------------------------------------------------------------------------
 
 // The rules of the style sheets for one class, as attributes of the elements of that class
@@ -842,6 +898,27 @@ struct Marks {
         return {};
     }
 
+    // Whether every child of the group is a shape that paints once, and no two can touch.
+    static bool ApartShapes(const pugi::xml_node& group) {
+        constexpr int kMostCompared = 64;
+        double stroke = 0;
+        for (pugi::xml_node up = group; up && up.type() == pugi::node_element; up = up.parent())
+            if (const auto w = Length(up, "stroke-width")) stroke = std::max(stroke, *w);
+        std::vector<Box> boxes;
+        for (const pugi::xml_node& child : group.children()) {
+            if (child.type() != pugi::node_element) continue;
+            if (!IsShape(child.name()) || child.attribute(kBoth) || child.attribute("transform") ||
+                static_cast<int>(boxes.size()) == kMostCompared)
+                return false;
+            Box b = Bounds(child, Affine{}, stroke);
+            if (!b.known) return false;
+            for (const Box& o : boxes)
+                if (b.x0 < o.x1 && o.x0 < b.x1 && b.y0 < o.y1 && o.y0 < b.y1) return false;
+            boxes.push_back(b);
+        }
+        return boxes.size() > 1;
+    }
+
     // Marks the elements drawn as layers and those that hold one; true when e holds or is one.
     bool Mark(pugi::xml_node e) {
         bool holds = false;
@@ -864,6 +941,15 @@ struct Marks {
         if (pugi::xml_attribute a = e.attribute("opacity")) {
             const double opacity = Number(a.value(), 1);
             if (opacity >= 1) {
+                e.remove_attribute(a);
+            } else if (!layer && !holds && IsContainer(name) && ApartShapes(e)) {
+                // Shapes side by side, each painting once: each takes the group's opacity.
+                for (pugi::xml_node shape : e.children()) {
+                    if (shape.type() != pugi::node_element) continue;
+                    char v[32];
+                    std::snprintf(v, sizeof v, "%.6g", opacity * Number(shape.attribute("opacity").value(), 1));
+                    Set(shape, "opacity", v);
+                }
                 e.remove_attribute(a);
             } else if (!layer && !holds && IsContainer(name) && Shapes(e) == 1 && !OnlyShape(e).attribute(kBoth)) {
                 // One shape that paints once: its own opacity is the group's.
@@ -1036,61 +1122,6 @@ struct PreparedSvg::Impl {
         return m;
     }
 
-    // Where `e` can draw, with `m` taking its parent's user space to the band's pixels; strokes
-    // count by the widest seen on the way down, doubled for joins.
-    Box Bounds(const pugi::xml_node& e, const Affine& parent, double stroke) const {
-        Box b;
-        if (e.attribute("filter")) {
-            b.known = false;
-            return b;
-        }
-        const Affine m = *e.attribute("transform").value() ? parent * ParseTransform(e.attribute("transform").value()) : parent;
-        if (const auto w = Length(e, "stroke-width")) stroke = std::max(stroke, *w);
-        const double pad = stroke * std::max(std::hypot(m.a, m.b), std::hypot(m.c, m.d)) + 1;
-        const std::string_view name = e.name();
-        const auto len = [&](const char* n) {
-            const std::optional<double> v = Length(e, n);
-            if (!v) b.known = false;
-            return v.value_or(0);
-        };
-        if (name == "rect" || name == "image") {
-            const double x = len("x"), y = len("y"), w = len("width"), h = len("height");
-            if (name == "image" && (!e.attribute("width") || !e.attribute("height"))) b.known = false;
-            for (const auto& [px, py] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}})
-                b.Add(m, px, py, name == "rect" ? pad : 1);
-        } else if (name == "circle" || name == "ellipse") {
-            const double x = len("cx"), y = len("cy");
-            const double rx = name == "circle" ? len("r") : len("rx"), ry = name == "circle" ? rx : len("ry");
-            for (const auto& [px, py] : {std::pair{x - rx, y - ry}, std::pair{x + rx, y - ry}, std::pair{x - rx, y + ry}, std::pair{x + rx, y + ry}})
-                b.Add(m, px, py, pad);
-        } else if (name == "line") {
-            b.Add(m, len("x1"), len("y1"), pad);
-            b.Add(m, len("x2"), len("y2"), pad);
-        } else if (name == "polyline" || name == "polygon") {
-            const char* at = e.attribute("points").value();
-            for (;;) {
-                char* end = nullptr;
-                const double x = std::strtod(at, &end);
-                if (end == at) break;
-                at = end;
-                while (*at == ',' || *at == ' ') ++at;
-                const double y = std::strtod(at, &end);
-                if (end == at) break;
-                at = end;
-                b.Add(m, x, y, pad);
-            }
-        } else if (name == "path") {
-            if (!PathPoints(e.attribute("d").value(), m, pad, b)) b.known = false;
-        } else if (IsContainer(name)) {
-            for (const pugi::xml_node& child : e.children())
-                if (child.type() == pugi::node_element) b.Add(Bounds(child, m, stroke));
-        } else {
-            b.known = false;
-        }
-        return b;
-    }
-
-    // The area of `into` a layer for `e` needs.
     // Where `e` can draw, in the band's pixels, its inherited stroke width counted.
     Box BoundsOf(const pugi::xml_node& e) const {
         double stroke = 0;

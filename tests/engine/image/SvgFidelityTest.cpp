@@ -80,6 +80,7 @@ std::vector<Case> Cases() {
         {"hidden", R"S(<g visibility="hidden"><rect width="48" height="48" fill="red"/><circle cx="24" cy="24" r="10" fill="#393" visibility="visible"/></g>)S"},
         {"currentColor", R"S(<g color="darkorange"><circle cx="24" cy="24" r="16" fill="currentColor"/></g>)S"},
         {"groupOpacity", R"S(<g opacity="0.5"><rect x="4" y="4" width="28" height="28" fill="#c00"/><rect x="16" y="16" width="28" height="28" fill="#00c"/></g>)S"},
+        {"groupOpacityApart", R"S(<rect width="48" height="48" fill="#fe8"/><g opacity="0.4" fill="#036"><rect x="4" y="4" width="16" height="16"/><circle cx="34" cy="34" r="9" opacity="0.5"/></g>)S"},
         {"strokedLinesOpacity", R"S(<g opacity="0.5" stroke="#036" stroke-width="5"><path d="M4 4L44 44M44 4L4 44"/></g>)S"},
         {"strokedShapeOpacity", R"S(<circle cx="24" cy="24" r="14" fill="#fc0" stroke="#036" stroke-width="8" opacity="0.6"/>)S"},
         {"luminanceMask", R"S(<defs><linearGradient id="g"><stop offset="0" stop-color="white"/><stop offset="1" stop-color="black"/></linearGradient>)S"
