@@ -17,7 +17,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::array<char, 8> kMagic{'V', 'E', 'S', 'K', 'R', 'S', 'T', '2'};
+// The last character counts the changes to how pictures are drawn: a raster an earlier drawing
+// made (before masks, group opacity, filters and text were drawn, say) reads as foreign, so it is
+// drawn again once and kept anew.
+constexpr std::array<char, 8> kMagic{'V', 'E', 'S', 'K', 'R', 'S', 'T', '3'};
 constexpr std::string_view kEnding = ".raster";
 
 struct Header {
