@@ -680,6 +680,53 @@ void RemoveIds(pugi::xml_node e) {
         if (child.type() == pugi::node_element) RemoveIds(child);
 }
 
+// A symbol's viewBox fitted into the size its <use> gives (or the symbol's own, or else the
+// whole picture's), as preserveAspectRatio says; what falls outside is not cut off.
+void FitSymbol(pugi::xml_node symbol, const pugi::xml_node& use, const pugi::xml_node& root) {
+    std::string text = symbol.attribute("viewBox").value();
+    std::replace(text.begin(), text.end(), ',', ' ');
+    double box[4];
+    const char* at = text.c_str();
+    for (double& v : box) {
+        char* end = nullptr;
+        v = std::strtod(at, &end);
+        if (end == at) return;
+        at = end;
+    }
+    if (!(box[2] > 0) || !(box[3] > 0)) return;
+    const auto size = [&](const char* name, int index) {
+        for (const pugi::xml_node& n : {use, symbol})
+            if (const char* v = n.attribute(name).value(); *v && !std::strchr(v, '%')) return Number(v, 0);
+        std::string whole = root.attribute("viewBox").value();
+        std::replace(whole.begin(), whole.end(), ',', ' ');
+        const char* w = whole.c_str();
+        double v = 0;
+        for (int i = 0; i <= index + 2; ++i) {
+            char* end = nullptr;
+            v = std::strtod(w, &end);
+            w = end;
+        }
+        return v;
+    };
+    const double w = size("width", 0), h = size("height", 1);
+    if (!(w > 0) || !(h > 0)) return;
+    const std::string fit = Trim(symbol.attribute("preserveAspectRatio").value());
+    double sx = w / box[2], sy = h / box[3], tx = 0, ty = 0;
+    if (fit.rfind("none", 0) != 0) {
+        const double scale = fit.find("slice") != std::string::npos ? std::max(sx, sy) : std::min(sx, sy);
+        const double alignX = fit.find("xMax") != std::string::npos ? 1.0 : fit.find("xMin") != std::string::npos ? 0.0 : 0.5;
+        const double alignY = fit.find("YMax") != std::string::npos ? 1.0 : fit.find("YMin") != std::string::npos ? 0.0 : 0.5;
+        tx = (w - box[2] * scale) * alignX;
+        ty = (h - box[3] * scale) * alignY;
+        sx = sy = scale;
+    }
+    char transform[200];
+    std::snprintf(transform, sizeof transform, "translate(%.17g %.17g) scale(%.17g %.17g) translate(%.17g %.17g)", tx, ty, sx, sy,
+                  -box[0], -box[1]);
+    Set(symbol, "transform", transform);
+    for (const char* a : {"viewBox", "preserveAspectRatio", "width", "height", "x", "y"}) symbol.remove_attribute(a);
+}
+
 // Each <use> becomes a group holding a copy of what it names, moved by its x and y. A copy may
 // hold further uses, resolved in the next round; a use inside what it names, or a document that
 // multiplies beyond reason, stops it.
@@ -729,7 +776,10 @@ void ResolveUses(pugi::xml_node root) {
                 }
                 pugi::xml_node copy = group.append_copy(found->second);
                 RemoveIds(copy);
-                if (std::strcmp(copy.name(), "symbol") == 0) copy.set_name("g");
+                if (std::strcmp(copy.name(), "symbol") == 0) {
+                    copy.set_name("g");
+                    FitSymbol(copy, use, root);
+                }
                 copy.remove_attribute("display");
             }
             use.parent().remove_child(use);

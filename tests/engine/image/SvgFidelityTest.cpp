@@ -107,6 +107,8 @@ std::vector<Case> Cases() {
         {"text", R"S(<text x="3" y="20" font-family="WenQuanYi Micro Hei" font-size="14" fill="#236">Ab 中文</text>)S"
                  R"S(<text x="24" y="42" font-family="WenQuanYi Micro Hei" font-size="12" font-weight="bold" text-anchor="middle" fill="#a20">Mid</text>)S",
                  "", 1},
+        {"symbolViewBox", R"S(<symbol id="s" viewBox="0 0 10 20"><rect width="10" height="20" fill="#840"/><circle cx="5" cy="5" r="4" fill="#fc0"/></symbol>)S"
+                          R"S(<use href="#s" x="4" y="4" width="40" height="20"/><use href="#s" x="30" y="26" width="12" height="18"/>)S"},
         {"useAndSwitch", R"S(<defs><path id="p" d="M0 0h12v12z" fill="#363"/></defs><use href="#p" x="4" y="4"/><use xlink:href="#p" x="26" y="20" transform="rotate(10)"/>)S"
                          R"S(<switch><g requiredExtensions="http://example.org/x"><rect width="48" height="48" fill="red"/></g><rect x="4" y="32" width="40" height="10" fill="#39c"/></switch>)S"},
     };
