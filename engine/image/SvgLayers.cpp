@@ -47,6 +47,7 @@ constexpr std::array kProperties = {
     "stroke-dashoffset", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "opacity", "display",
     "stop-color", "stop-opacity", "color", "mask", "clip-path", "filter", "flood-color", "flood-opacity",
     "clip-rule", "mask-type", "font-size", "visibility", "font-weight", "text-anchor", "font-family",
+    "color-interpolation-filters",
 };
 
 std::string Trim(std::string_view s) {
@@ -1469,7 +1470,13 @@ struct PreparedSvg::Impl {
 
     // ---- filters ----
 
-    Canvas Filter(const pugi::xml_node& e, const pugi::xml_node& filter, const Canvas& source) const {
+    Canvas Filter(const pugi::xml_node& e, const pugi::xml_node& filter, const Canvas& drawn) const {
+        // Filters work on linear light unless told to stay in sRGB: the colours go over and back.
+        std::string space = Trim(filter.attribute("color-interpolation-filters").value());
+        for (const pugi::xml_node& p : filter.children())
+            if (space.empty() && p.type() == pugi::node_element) space = Trim(p.attribute("color-interpolation-filters").value());
+        const bool linear = space != "sRGB";
+        const Canvas source = linear ? Relit(drawn, LinearTable()) : drawn;
         const Affine m = Ctm(e);
         const double scaleX = std::hypot(m.a, m.b), scaleY = std::hypot(m.c, m.d);
         // The region the filter draws in: by default a tenth more than the picture's extent on
@@ -1520,7 +1527,8 @@ struct PreparedSvg::Impl {
             Canvas c = Like(source);
             const std::optional<Color> color = ParseColor(p.attribute("flood-color") ? p.attribute("flood-color").value() : "black");
             const double opacity = Fraction(p, "flood-opacity");
-            const Color f = color.value_or(Color{});
+            Color f = color.value_or(Color{});
+            if (linear) f.r = LinearTable()[f.r], f.g = LinearTable()[f.g], f.b = LinearTable()[f.b];
             const int a = static_cast<int>(std::lround(255 * opacity * f.alpha));
             for (std::size_t i = 0; i < c.px.size(); i += 4) {
                 c.px[i] = Mul(f.r, a), c.px[i + 1] = Mul(f.g, a), c.px[i + 2] = Mul(f.b, a), c.px[i + 3] = static_cast<std::uint8_t>(a);
@@ -1585,8 +1593,47 @@ struct PreparedSvg::Impl {
             if (const char* r = p.attribute("result").value(); *r) results.insert_or_assign(r, *out);
             last = std::move(out);
         }
-        if (!last) return source;
-        return std::move(*last);
+        if (!last) return drawn;
+        return linear ? Relit(*last, SrgbTable()) : std::move(*last);
+    }
+
+    using Table = std::array<std::uint8_t, 256>;
+    static const Table& LinearTable() {
+        static const Table table = [] {
+            Table t{};
+            for (int v = 0; v < 256; ++v) {
+                const double c = v / 255.0;
+                t[static_cast<std::size_t>(v)] =
+                    static_cast<std::uint8_t>(std::lround(255 * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4))));
+            }
+            return t;
+        }();
+        return table;
+    }
+    static const Table& SrgbTable() {
+        static const Table table = [] {
+            Table t{};
+            for (int v = 0; v < 256; ++v) {
+                const double c = v / 255.0;
+                t[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(
+                    std::lround(255 * (c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1 / 2.4) - 0.055)));
+            }
+            return t;
+        }();
+        return table;
+    }
+    // The layer with each colour looked up in `table`, its opacity kept.
+    static Canvas Relit(const Canvas& c, const Table& table) {
+        Canvas out = c;
+        for (std::size_t i = 0; i < out.px.size(); i += 4) {
+            const int a = out.px[i + 3];
+            if (a == 0) continue;
+            for (int k = 0; k < 3; ++k) {
+                const int straight = std::min(255, (out.px[i + k] * 255 + a / 2) / a);
+                out.px[i + k] = Mul(table[static_cast<std::size_t>(straight)], a);
+            }
+        }
+        return out;
     }
 
     static Canvas Composite(const Canvas& a, const Canvas& b, const pugi::xml_node& p) {

@@ -93,6 +93,8 @@ std::vector<Case> Cases() {
         {"gaussianBlur", R"S(<filter id="f"><feGaussianBlur stdDeviation="3"/></filter><rect x="12" y="12" width="24" height="24" fill="#06c" filter="url(#f)"/>)S"},
         // The reference renderer of Debian 12 draws nothing for <feDropShadow>; it is compared
         // with the primitives it stands for.
+        {"blurOfColours", R"S(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="4"/></filter>)S"
+                          R"S(<g filter="url(#f)"><rect x="6" y="10" width="18" height="28" fill="#f00"/><rect x="24" y="10" width="18" height="28" fill="#0f0"/></g>)S"},
         {"dropShadow", R"S(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feDropShadow dx="3" dy="3" stdDeviation="2" flood-color="#000" flood-opacity="0.6"/></filter>)S"
                        R"S(<rect x="10" y="10" width="24" height="24" fill="#fd3" filter="url(#f)"/>)S",
                        R"S(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur in="SourceAlpha" stdDeviation="2"/><feOffset dx="3" dy="3" result="o"/>)S"
