@@ -19,7 +19,7 @@ constexpr std::array kDrawn = {
     "svg", "g", "defs", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon", "linearGradient",
     "radialGradient", "stop", "style", "use", "symbol", "switch", "a", "mask", "clipPath", "image", "filter",
     "feGaussianBlur", "feOffset", "feFlood", "feComposite", "feMerge", "feMergeNode", "feDropShadow", "feBlend",
-    "text", "tspan",
+    "text", "tspan", "feColorMatrix",
 };
 // Parts of a document that draw nothing: words about it, and views (where a picture names its
 // subject).
@@ -93,6 +93,11 @@ private:
         if (name == "filter" && is("primitiveUnits", "objectBoundingBox")) Add("primitiveUnits=\"objectBoundingBox\"", e);
         if (name == "feBlend" && !e.attribute("mode").empty() && !is("mode", "normal"))
             Add("<feBlend mode=\"" + Trimmed(e.attribute("mode").value()) + "\">", e);
+        if (name == "feColorMatrix") {
+            static const std::set<std::string, std::less<>> kTypes = {"", "matrix", "saturate", "hueRotate", "luminanceToAlpha"};
+            const std::string type = Trimmed(e.attribute("type").value());
+            if (!kTypes.contains(type)) Add("<feColorMatrix type=\"" + type + "\">", e);
+        }
         if (name == "feComposite") {
             static const std::set<std::string, std::less<>> kOperators = {"over", "in", "out", "atop", "xor", "arithmetic"};
             const std::string op = Trimmed(e.attribute("operator").value());

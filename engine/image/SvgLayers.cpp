@@ -626,7 +626,7 @@ bool Drawn(std::string_view name) {
         "svg", "g", "defs", "path", "rect", "circle", "ellipse", "line", "polyline", "polygon", "linearGradient",
         "radialGradient", "stop", "style", "use", "symbol", "switch", "a", "mask", "clipPath", "image", "filter",
         "feGaussianBlur", "feOffset", "feFlood", "feComposite", "feMerge", "feMergeNode", "feDropShadow", "feBlend",
-        "text", "tspan"};
+        "text", "tspan", "feColorMatrix"};
     return kKept.contains(name);
 }
 
@@ -1573,6 +1573,8 @@ struct PreparedSvg::Impl {
                 Over(*out, input(p, "in"));
             } else if (n == "feComposite") {
                 out = Composite(input(p, "in"), input(p, "in2"), p);
+            } else if (n == "feColorMatrix") {
+                out = ColorMatrix(input(p, "in"), p);
             } else if (n == "feDropShadow") {
                 const Canvas in = input(p, "in");
                 Canvas shadow = in;
@@ -1632,6 +1634,49 @@ struct PreparedSvg::Impl {
                 const int straight = std::min(255, (out.px[i + k] * 255 + a / 2) / a);
                 out.px[i + k] = Mul(table[static_cast<std::size_t>(straight)], a);
             }
+        }
+        return out;
+    }
+
+    // Each pixel's straight colour and opacity through a 4 x 5 matrix, its last column added.
+    static Canvas ColorMatrix(const Canvas& in, const pugi::xml_node& p) {
+        const std::string type = Trim(p.attribute("type").value());
+        std::vector<double> v;
+        for (const char* at = p.attribute("values").value();;) {
+            while (*at == ' ' || *at == ',' || *at == '\n' || *at == '\t' || *at == '\r') ++at;
+            char* end = nullptr;
+            const double n = std::strtod(at, &end);
+            if (end == at) break;
+            v.push_back(n);
+            at = end;
+        }
+        std::array<double, 20> m{1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0};
+        if ((type.empty() || type == "matrix") && v.size() == 20) {
+            std::copy(v.begin(), v.end(), m.begin());
+        } else if (type == "saturate") {
+            const double k = v.empty() ? 1 : v[0];
+            m = {0.213 + 0.787 * k, 0.715 - 0.715 * k, 0.072 - 0.072 * k, 0, 0, 0.213 - 0.213 * k, 0.715 + 0.285 * k, 0.072 - 0.072 * k,
+                 0, 0, 0.213 - 0.213 * k, 0.715 - 0.715 * k, 0.072 + 0.928 * k, 0, 0, 0, 0, 0, 1, 0};
+        } else if (type == "hueRotate") {
+            const double r = (v.empty() ? 0 : v[0]) * 3.14159265358979323846 / 180, c = std::cos(r), sn = std::sin(r);
+            m = {0.213 + c * 0.787 - sn * 0.213, 0.715 - c * 0.715 - sn * 0.715, 0.072 - c * 0.072 + sn * 0.928, 0, 0,
+                 0.213 - c * 0.213 + sn * 0.143, 0.715 + c * 0.285 + sn * 0.140, 0.072 - c * 0.072 - sn * 0.283, 0, 0,
+                 0.213 - c * 0.213 - sn * 0.787, 0.715 - c * 0.715 + sn * 0.715, 0.072 + c * 0.928 + sn * 0.072, 0, 0,
+                 0, 0, 0, 1, 0};
+        } else if (type == "luminanceToAlpha") {
+            m = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0.2125, 0.7154, 0.0721, 0, 0};
+        }
+        Canvas out = Like(in);
+        for (std::size_t i = 0; i < out.px.size(); i += 4) {
+            const double a = in.px[i + 3] / 255.0;
+            const double c[4] = {a > 0 ? in.px[i] / 255.0 / a : 0, a > 0 ? in.px[i + 1] / 255.0 / a : 0, a > 0 ? in.px[i + 2] / 255.0 / a : 0, a};
+            double r[4];
+            for (int row = 0; row < 4; ++row) {
+                const double* k = &m[static_cast<std::size_t>(row) * 5];
+                r[row] = std::clamp(k[0] * c[0] + k[1] * c[1] + k[2] * c[2] + k[3] * c[3] + k[4], 0.0, 1.0);
+            }
+            for (int k = 0; k < 3; ++k) out.px[i + k] = static_cast<std::uint8_t>(std::lround(r[k] * r[3] * 255));
+            out.px[i + 3] = static_cast<std::uint8_t>(std::lround(r[3] * 255));
         }
         return out;
     }

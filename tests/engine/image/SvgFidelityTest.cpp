@@ -95,6 +95,10 @@ std::vector<Case> Cases() {
         // with the primitives it stands for.
         {"blurOfColours", R"S(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur stdDeviation="4"/></filter>)S"
                           R"S(<g filter="url(#f)"><rect x="6" y="10" width="18" height="28" fill="#f00"/><rect x="24" y="10" width="18" height="28" fill="#0f0"/></g>)S"},
+        {"colorMatrix", R"S(<filter id="f"><feColorMatrix type="matrix" values="0 0 1 0 0  1 0 0 0 0  0 1 0 0 0  0 0 0 0.6 0"/></filter>)S"
+                        R"S(<filter id="h"><feColorMatrix type="hueRotate" values="90"/></filter><filter id="s"><feColorMatrix type="saturate" values="0.2"/></filter>)S"
+                        R"S(<rect x="4" y="4" width="18" height="40" fill="#e83" filter="url(#f)"/><rect x="26" y="4" width="18" height="18" fill="#2a6" filter="url(#h)"/>)S"
+                        R"S(<rect x="26" y="26" width="18" height="18" fill="#c2d" filter="url(#s)"/>)S"},
         {"dropShadow", R"S(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feDropShadow dx="3" dy="3" stdDeviation="2" flood-color="#000" flood-opacity="0.6"/></filter>)S"
                        R"S(<rect x="10" y="10" width="24" height="24" fill="#fd3" filter="url(#f)"/>)S",
                        R"S(<filter id="f" x="-50%" y="-50%" width="200%" height="200%"><feGaussianBlur in="SourceAlpha" stdDeviation="2"/><feOffset dx="3" dy="3" result="o"/>)S"
