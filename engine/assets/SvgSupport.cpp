@@ -65,7 +65,8 @@ public:
             Add("<" + name + ">", e);
             return;
         }
-        if (name == "svg" && e.parent().type() == pugi::node_element) Add("<svg> inside a picture", e);
+        if ((name == "clipPath" && e.attribute("clip-path")) || (name == "mask" && e.attribute("mask")))
+            Add(std::string(name == "mask" ? "mask" : "clip-path") + " on <" + name + ">", e);
         Attributes(e, name);
         if (name == "switch") {
             if (const pugi::xml_node chosen = SwitchChoice(e)) Element(chosen);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -630,57 +631,6 @@ bool Drawn(std::string_view name) {
     return kKept.contains(name);
 }
 
-// Leaves out what is not drawn (reported as the picture loads), names every SVG element by its
-// own name, and puts a <switch>'s choice in its place.
-void Clean(pugi::xml_node e) {
-    for (pugi::xml_node child = e.first_child(); child;) {
-        pugi::xml_node next = child.next_sibling();
-        if (child.type() == pugi::node_element) {
-            const std::string name = SvgName(child);
-            if (name.empty() || !Drawn(name) || (name == "svg")) {
-                e.remove_child(child);
-            } else {
-                if (name != child.name()) child.set_name(name.c_str());
-                if (name == "switch") {
-                    const pugi::xml_node chosen = SwitchChoice(child);
-                    for (pugi::xml_node other = child.first_child(); other;) {
-                        pugi::xml_node after = other.next_sibling();
-                        if (other != chosen) child.remove_child(other);
-                        other = after;
-                    }
-                    child.set_name("g");
-                }
-                Clean(child);
-            }
-        } else if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) {
-            e.remove_child(child);
-        } else if (std::strcmp(e.name(), "style") != 0 && std::strcmp(e.name(), "text") != 0 && std::strcmp(e.name(), "tspan") != 0) {
-            e.remove_child(child);
-        }
-        child = next;
-    }
-}
-
-void CollectIds(pugi::xml_node e, std::unordered_map<std::string, pugi::xml_node>& ids) {
-    if (const char* id = e.attribute("id").value(); *id) ids.emplace(id, e);
-    for (pugi::xml_node child : e.children())
-        if (child.type() == pugi::node_element) CollectIds(child, ids);
-}
-
-void FindUses(pugi::xml_node e, std::vector<pugi::xml_node>& uses) {
-    for (pugi::xml_node child : e.children()) {
-        if (child.type() != pugi::node_element) continue;
-        if (std::strcmp(child.name(), "use") == 0) uses.push_back(child);
-        else FindUses(child, uses);
-    }
-}
-
-void RemoveIds(pugi::xml_node e) {
-    e.remove_attribute("id");
-    for (pugi::xml_node child : e.children())
-        if (child.type() == pugi::node_element) RemoveIds(child);
-}
-
 // A symbol's viewBox fitted into the size its <use> gives (or the symbol's own, or else the
 // whole picture's), as preserveAspectRatio says; what falls outside is not cut off.
 void FitSymbol(pugi::xml_node symbol, const pugi::xml_node& use, const pugi::xml_node& root) {
@@ -726,6 +676,115 @@ void FitSymbol(pugi::xml_node symbol, const pugi::xml_node& use, const pugi::xml
                   -box[0], -box[1]);
     Set(symbol, "transform", transform);
     for (const char* a : {"viewBox", "preserveAspectRatio", "width", "height", "x", "y"}) symbol.remove_attribute(a);
+}
+
+// A picture inside the picture: a group moved to its place and fitted to its size, cut to its
+// viewport (unless its overflow is visible) by a clip path of its own.
+pugi::xml_node NestedViewport(pugi::xml_node svg) {
+    pugi::xml_node root = svg;
+    for (pugi::xml_node up = svg.parent(); up && up.type() == pugi::node_element; up = up.parent()) root = up;
+    const double x = Number(svg.attribute("x").value(), 0), y = Number(svg.attribute("y").value(), 0);
+    const std::string overflow = Trim(svg.attribute("overflow").value());
+    svg.set_name("g");
+    // FitSymbol reads the size from the element itself and takes the whole picture's for a
+    // missing one (or a percentage).
+    std::string box[2];
+    for (int i = 0; i < 2; ++i) {
+        const char* name = i == 0 ? "width" : "height";
+        box[i] = svg.attribute(name).value();
+    }
+    FitSymbol(svg, svg, root);
+    double w = Number(box[0].c_str(), 0), h = Number(box[1].c_str(), 0);
+    if (box[0].empty() || box[0].find('%') != std::string::npos || box[1].empty() || box[1].find('%') != std::string::npos) {
+        std::string whole = root.attribute("viewBox").value();
+        std::replace(whole.begin(), whole.end(), ',', ' ');
+        double v[4] = {0, 0, 0, 0};
+        const char* at = whole.c_str();
+        for (double& n : v) {
+            char* end = nullptr;
+            n = std::strtod(at, &end);
+            at = end;
+        }
+        if (box[0].empty() || box[0].find('%') != std::string::npos) w = v[2];
+        if (box[1].empty() || box[1].find('%') != std::string::npos) h = v[3];
+    }
+    if (x != 0 || y != 0) {
+        char move[96];
+        std::snprintf(move, sizeof move, "translate(%.17g %.17g) ", x, y);
+        Set(svg, "transform", move + std::string(svg.attribute("transform").value()));
+    }
+    for (const char* a : {"x", "y", "width", "height", "viewBox", "preserveAspectRatio", "overflow"}) svg.remove_attribute(a);
+    if (overflow == "visible" || overflow == "auto" || !(w > 0) || !(h > 0)) return svg;
+    static std::atomic<unsigned> counter{0};
+    const std::string id = "vesk-viewport-" + std::to_string(counter++);
+    pugi::xml_node clip = root.append_child("clipPath");
+    clip.append_attribute("id") = id.c_str();
+    pugi::xml_node rect = clip.append_child("rect");
+    for (const auto& [name, value] : {std::pair{"x", x}, std::pair{"y", y}, std::pair{"width", w}, std::pair{"height", h}}) {
+        char v[40];
+        std::snprintf(v, sizeof v, "%.17g", value);
+        rect.append_attribute(name) = v;
+    }
+    pugi::xml_node outer = svg.parent().insert_child_before("g", svg);
+    outer.append_attribute("clip-path") = ("url(#" + id + ")").c_str();
+    outer.append_move(svg);
+    return outer;
+}
+
+// Leaves out what is not drawn (reported as the picture loads), names every SVG element by its
+// own name, and puts a <switch>'s choice in its place.
+void Clean(pugi::xml_node e) {
+    for (pugi::xml_node child = e.first_child(); child;) {
+        pugi::xml_node next = child.next_sibling();
+        if (child.type() == pugi::node_element) {
+            const std::string name = SvgName(child);
+            if (name.empty() || !Drawn(name)) {
+                e.remove_child(child);
+            } else {
+                if (name == "svg") {
+                    child = NestedViewport(child);
+                    next = child.next_sibling();
+                } else if (name != child.name()) {
+                    child.set_name(name.c_str());
+                }
+                if (name == "switch") {
+                    const pugi::xml_node chosen = SwitchChoice(child);
+                    for (pugi::xml_node other = child.first_child(); other;) {
+                        pugi::xml_node after = other.next_sibling();
+                        if (other != chosen) child.remove_child(other);
+                        other = after;
+                    }
+                    child.set_name("g");
+                }
+                Clean(child);
+            }
+        } else if (child.type() != pugi::node_pcdata && child.type() != pugi::node_cdata) {
+            e.remove_child(child);
+        } else if (std::strcmp(e.name(), "style") != 0 && std::strcmp(e.name(), "text") != 0 && std::strcmp(e.name(), "tspan") != 0) {
+            e.remove_child(child);
+        }
+        child = next;
+    }
+}
+
+void CollectIds(pugi::xml_node e, std::unordered_map<std::string, pugi::xml_node>& ids) {
+    if (const char* id = e.attribute("id").value(); *id) ids.emplace(id, e);
+    for (pugi::xml_node child : e.children())
+        if (child.type() == pugi::node_element) CollectIds(child, ids);
+}
+
+void FindUses(pugi::xml_node e, std::vector<pugi::xml_node>& uses) {
+    for (pugi::xml_node child : e.children()) {
+        if (child.type() != pugi::node_element) continue;
+        if (std::strcmp(child.name(), "use") == 0) uses.push_back(child);
+        else FindUses(child, uses);
+    }
+}
+
+void RemoveIds(pugi::xml_node e) {
+    e.remove_attribute("id");
+    for (pugi::xml_node child : e.children())
+        if (child.type() == pugi::node_element) RemoveIds(child);
 }
 
 // Each <use> becomes a group holding a copy of what it names, moved by its x and y. A copy may
@@ -1722,6 +1781,21 @@ PreparedSvg::PreparedSvg(const std::vector<unsigned char>& bytes, int ownWidth, 
     ApplyClasses(root, ClassRules(sheets));
     ExpandStyles(root);
     Clean(root);
+    // The root's own opacity, mask, clip path or filter go to a group holding all it draws,
+    // where the layers are made.
+    if (root.attribute("opacity") || root.attribute("mask") || root.attribute("clip-path") || root.attribute("filter")) {
+        pugi::xml_node group = root.append_child("g");
+        for (pugi::xml_node child = root.first_child(); child != group;) {
+            pugi::xml_node next = child.next_sibling();
+            group.append_move(child);
+            child = next;
+        }
+        for (const char* a : {"opacity", "mask", "clip-path", "filter"})
+            if (const pugi::xml_attribute attribute = root.attribute(a)) {
+                group.append_attribute(a) = attribute.value();
+                root.remove_attribute(attribute);
+            }
+    }
     ResolveUses(root);
     ResolveColors(root, Inherited{});
     pugi::xml_node defs = root.prepend_child("defs");

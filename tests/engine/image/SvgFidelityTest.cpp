@@ -66,6 +66,7 @@ struct Case {
     // Text: the two place glyphs up to a pixel apart and smooth their edges each its own way, so
     // a pixel counts as differing only when no reference pixel next to it matches.
     int slack = 0;
+    std::string root = {};  // attributes of the picture's root
 };
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
@@ -115,6 +116,10 @@ std::vector<Case> Cases() {
                  "", 1},
         {"symbolViewBox", R"S(<symbol id="s" viewBox="0 0 10 20"><rect width="10" height="20" fill="#840"/><circle cx="5" cy="5" r="4" fill="#fc0"/></symbol>)S"
                           R"S(<use href="#s" x="4" y="4" width="40" height="20"/><use href="#s" x="30" y="26" width="12" height="18"/>)S"},
+        {"rootOpacity", R"S(<rect x="4" y="4" width="28" height="28" fill="#c00"/><rect x="16" y="16" width="28" height="28" fill="#00c"/>)S", "", 0,
+                        R"S(opacity="0.5")S"},
+        {"nestedSvg", R"S(<rect width="48" height="48" fill="#ddd"/><svg x="8" y="12" width="32" height="24" viewBox="0 0 10 10" preserveAspectRatio="xMinYMid meet">)S"
+                      R"S(<circle cx="5" cy="5" r="7" fill="#37a"/></svg>)S"},
         {"useAndSwitch", R"S(<defs><path id="p" d="M0 0h12v12z" fill="#363"/></defs><use href="#p" x="4" y="4"/><use xlink:href="#p" x="26" y="20" transform="rotate(10)"/>)S"
                          R"S(<switch><g requiredExtensions="http://example.org/x"><rect width="48" height="48" fill="red"/></g><rect x="4" y="32" width="40" height="10" fill="#39c"/></switch>)S"},
     };
@@ -137,9 +142,9 @@ TEST_P(SvgFidelityTest, DrawsAsTheReferenceRendererDoes) {
     const Case& c = GetParam();
     const engine::FontFile& font = engine::FontFinder::ChineseFont();
     engine::svg::SetTextFont(font.path, font.faceIndex);
-    const auto document = [](const std::string& body) {
+    const auto document = [&c](const std::string& body) {
         return std::string(R"S(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" )S") +
-               R"S(width="48" height="48" viewBox="0 0 48 48">)S" + body + "</svg>";
+               R"S(width="48" height="48" viewBox="0 0 48 48" )S" + c.root + ">" + body + "</svg>";
     };
     const std::string text = document(c.body);
     const fs::path dir = fs::temp_directory_path() / ("vesk-fidelity-" + std::to_string(::getpid()));
