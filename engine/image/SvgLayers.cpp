@@ -1332,15 +1332,53 @@ struct PreparedSvg::Impl {
             const pugi::xml_node source = resources.at(LocalReference(mask.value()));
             const Canvas m = Referenced(e, source, false, c);
             const bool alpha = Trim(source.attribute("mask-type").value()) == "alpha";
-            for (std::size_t i = 0; i < c.px.size(); i += 4) {
-                const std::uint8_t* p = &m.px[i];
-                const int v = alpha ? p[3] : static_cast<int>(std::lround(0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]));
-                for (int k = 0; k < 4; ++k) c.px[i + k] = Mul(c.px[i + k], std::min(v, 255));
-            }
+            const std::array<int, 4> region = MaskRegion(e, source, c);
+            for (int y = 0; y < c.h; ++y)
+                for (int x = 0; x < c.w; ++x) {
+                    const std::size_t i = (static_cast<std::size_t>(y) * c.w + x) * 4;
+                    const std::uint8_t* p = &m.px[i];
+                    const bool inside = x >= region[0] && x < region[2] && y >= region[1] && y < region[3];
+                    const int v = !inside ? 0 : alpha ? p[3] : static_cast<int>(std::lround(0.2125 * p[0] + 0.7154 * p[1] + 0.0721 * p[2]));
+                    for (int k = 0; k < 4; ++k) c.px[i + k] = Mul(c.px[i + k], std::min(v, 255));
+                }
         }
         if (const pugi::xml_attribute o = e.attribute("opacity")) Scale(c, Number(o.value(), 1));
         --depth;
         return c;
+    }
+
+    // The pixels of `c` a mask reaches, as [x0, y0, x1, y1): its x, y, width and height, by default
+    // a tenth more than the masked element's box on each side (the box as the element's outline
+    // reaches, its strokes included), or in the user's own units with maskUnits="userSpaceOnUse".
+    std::array<int, 4> MaskRegion(const pugi::xml_node& user, const pugi::xml_node& mask, const Canvas& c) const {
+        const bool userSpace = Trim(mask.attribute("maskUnits").value()) == "userSpaceOnUse";
+        const auto length = [&](const char* name, double otherwise, double whole) {
+            const pugi::xml_attribute a = mask.attribute(name);
+            if (!a) return otherwise * (userSpace ? whole : 1);
+            const std::string v = Trim(a.value());
+            const double n = Number(v.c_str(), otherwise);
+            return v.find('%') != std::string::npos && userSpace ? n * whole : n;
+        };
+        double x0, y0, x1, y1;
+        if (userSpace) {
+            const double x = length("x", -0.1, box[2]), y = length("y", -0.1, box[3]);
+            const double w = length("width", 1.2, box[2]), h = length("height", 1.2, box[3]);
+            Box b;
+            const Affine m = Ctm(user.parent());
+            for (const auto& [px, py] : {std::pair{x, y}, std::pair{x + w, y}, std::pair{x, y + h}, std::pair{x + w, y + h}})
+                b.Add(m, px, py, 0);
+            x0 = b.x0, y0 = b.y0, x1 = b.x1, y1 = b.y1;
+        } else {
+            const Box b = BoundsOf(user);
+            if (!b.known) return {0, 0, c.w, c.h};
+            const double bw = b.x1 - b.x0, bh = b.y1 - b.y0;
+            x0 = b.x0 + length("x", -0.1, 1) * bw, y0 = b.y0 + length("y", -0.1, 1) * bh;
+            x1 = x0 + length("width", 1.2, 1) * bw, y1 = y0 + length("height", 1.2, 1) * bh;
+        }
+        const auto clampTo = [](double v, int low, int high) {
+            return static_cast<int>(std::clamp(std::lround(std::clamp(v, -1e9, 1e9)), static_cast<long>(low), static_cast<long>(high)));
+        };
+        return {clampTo(x0 - c.ox, 0, c.w), clampTo(y0 - c.oy, 0, c.h), clampTo(x1 - c.ox, 0, c.w), clampTo(y1 - c.oy, 0, c.h)};
     }
 
     // A mask's or a clip path's content drawn where `user` stands, in its user space.

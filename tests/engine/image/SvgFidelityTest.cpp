@@ -87,6 +87,8 @@ std::vector<Case> Cases() {
         {"luminanceMask", R"S(<defs><linearGradient id="g"><stop offset="0" stop-color="white"/><stop offset="1" stop-color="black"/></linearGradient>)S"
                           R"S(<mask id="m"><rect width="48" height="48" fill="url(#g)"/></mask></defs>)S"
                           R"S(<rect x="4" y="4" width="40" height="40" fill="#c30" mask="url(#m)"/>)S"},
+        {"maskRegion", R"S(<mask id="m" maskUnits="userSpaceOnUse" x="8" y="0" width="24" height="30"><rect width="48" height="48" fill="#fff"/></mask>)S"
+                       R"S(<circle cx="24" cy="24" r="20" fill="#a3c" mask="url(#m)"/>)S"},
         {"alphaMask", R"S(<mask id="m" style="mask-type: alpha"><circle cx="24" cy="24" r="14" fill="#000" fill-opacity="0.7"/></mask>)S"
                       R"S(<rect x="2" y="2" width="44" height="44" fill="#093" mask="url(#m)"/>)S"},
         {"clipPath", R"S(<clipPath id="c"><circle cx="24" cy="24" r="15"/></clipPath><g clip-path="url(#c)"><rect width="24" height="48" fill="#909"/><rect x="24" width="24" height="48" fill="#fa0"/></g>)S"},
