@@ -6,22 +6,12 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/NearestLive.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UIDrawList.h"
 #include "engine/ui/UIInput.h"
 
 namespace engine {
-namespace {
-
-template <class T>
-T* NearestLive(const GameObject& go) {
-    for (const Transform* t = &go.transform(); t; t = t->parent())
-        for (T* c : t->gameObject().GetComponents<T>())
-            if (c->isActiveAndEnabled()) return c;
-    return nullptr;
-}
-
-}  // namespace
 
 TapArea* TapArea::Under(const Graphic* topmost) {
     if (!topmost) return nullptr;

@@ -8,22 +8,14 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
+#include "engine/ui/NearestLive.h"
 #include "engine/ui/ScrollRect.h"
-#include "engine/ui/TapArea.h"
 #include "engine/ui/Scrollbar.h"
+#include "engine/ui/TapArea.h"
 #include "engine/ui/UIDrawList.h"
 
 namespace engine {
 namespace {
-
-// The nearest live T on `go` or above it: a disabled one lets the pointer through to the next.
-template <class T>
-T* NearestLive(const GameObject& go) {
-    for (const Transform* t = &go.transform(); t; t = t->parent())
-        for (T* c : t->gameObject().GetComponents<T>())
-            if (c->isActiveAndEnabled()) return c;
-    return nullptr;
-}
 
 template <class T>
 T* NearestLiveAt(glm::vec2 screenPx) {
