@@ -35,6 +35,9 @@ void UIInput::Click(glm::vec2 screenPx) {
     PointerUp(screenPx);
 }
 
+Button* UIInput::hoveredButton() const { return m_hovered.get(); }
+Button* UIInput::pressedButton() const { return m_pressed.get(); }
+
 void UIInput::BeginFrame() {
     // Events that handlers post while these run wait for the next frame.
     const std::vector<Event> events = std::move(m_queue);

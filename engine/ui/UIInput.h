@@ -25,7 +25,8 @@ class TapArea;
 // a press inside a ScrollRect becomes a drag of it once the pointer has moved kDragThreshold
 // pixels, which cancels the click. A press and a release that a TapArea takes (no button
 // under either) tap it. A wheel turn scrolls the ScrollRect under the pointer. After the
-// frame's pointer events, a confirm key taps the TapArea on top (see TapArea), and a "back" key press goes to the view on top (see BackKey), after the frame's pointer events.
+// frame's pointer events, a confirm key taps the TapArea on top (see TapArea), and a "back"
+// key press goes to the view on top (see BackKey).
 class UIInput : public FrameSystem {
 public:
     static constexpr float kDragThreshold = 10.0f;
@@ -51,8 +52,9 @@ public:
     bool pointerDown() const { return m_down; }
     glm::vec2 pointerPosition() const { return m_pointer; }
     // What the pointer is over (the last move) and what the current press went to.
-    Button* hoveredButton() const { return m_hovered.get(); }
-    Button* pressedButton() const { return m_pressed.get(); }
+    // Defined where Button is a whole type, so this header stands on its own.
+    Button* hoveredButton() const;
+    Button* pressedButton() const;
 
 private:
     enum class Kind { Down, Move, Up, Wheel };
