@@ -224,17 +224,17 @@ SharedSurface ImageDecoder::Decode(const Texture& texture, int width, int height
         // not XML, and says less about what is wrong.
         return sized ? DrawSvg(texture, width, height, bands) : DrawSvg(texture, texture.width(), texture.height(), bands);
     }
+    const bool smaller = sized && width <= texture.width() && height <= texture.height();
     if (texture.fileType() == Texture::FileType::Png) {
         RequireWholePng(texture);
-        // Smaller than the file on both sides: averaged down as it is read, never held whole.
-        if (sized && width <= texture.width() && height <= texture.height() &&
-            (width < texture.width() || height < texture.height()) && PngRows::Available())
+        // Smaller than the file: averaged down as it is read, never held whole.
+        if (smaller && (width < texture.width() || height < texture.height()) && PngRows::Available())
             if (SharedSurface down = PngRows::DecodeDown(data, width, height, NameOf(texture))) return down;
     }
-    const bool smaller = sized && width <= texture.width() && height <= texture.height();
-    SharedSurface pixels = texture.fileType() == Texture::FileType::Jpg && smaller && JpegScaled::Available()
-                               ? JpegScaled::Decode(data, width, height, NameOf(texture))
-                               : ToArgb(texture, LoadBytes(texture, data.data(), data.size()));
+    SharedSurface pixels;
+    if (texture.fileType() == Texture::FileType::Jpg && smaller && JpegScaled::Available())
+        pixels = JpegScaled::Decode(data, width, height, NameOf(texture));
+    if (!pixels) pixels = ToArgb(texture, LoadBytes(texture, data.data(), data.size()));
     if (!sized || (pixels->w == width && pixels->h == height)) return pixels;
     return Resample(texture, pixels, width, height);
 }

@@ -61,6 +61,12 @@ SharedSurface JpegScaled::Decode(const std::vector<unsigned char>& bytes, int wi
     jpeg_create_decompress(&info);
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE);
+    // Four inks come out of libjpeg as they are, never as red, green and blue: such a file is
+    // left to the whole decoder, which turns them into colours.
+    if (info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK) {
+        jpeg_destroy_decompress(&info);
+        return nullptr;
+    }
     info.scale_num = 1;
     info.scale_denom = 1;
     for (unsigned denom : {8u, 4u, 2u}) {

@@ -15,8 +15,9 @@ public:
     // whole and then resized.
     static bool Available();
     // ARGB8888 pixels at the smallest of the file's own size, a half, a quarter or an eighth of it
-    // that is still at least width x height; the caller resizes the rest of the way. Throws
-    // std::runtime_error naming `name` with libjpeg's reason for a file that does not decode.
+    // that is still at least width x height; the caller resizes the rest of the way. None for a
+    // CMYK file, which must be decoded whole. Throws std::runtime_error naming `name` with
+    // libjpeg's reason for a file that does not decode.
     static SharedSurface Decode(const std::vector<unsigned char>& bytes, int width, int height, const std::string& name);
 };
 

@@ -11,6 +11,11 @@
 
 #include <SDL_image.h>
 
+#if VESK_HAVE_LIBJPEG
+#include <cstdio>  // before jpeglib.h, which uses FILE
+#include <jpeglib.h>
+#endif
+
 #include "engine/core/ErrorBoundary.h"
 #include "engine/image/ImageDecoder.h"
 #include "engine/render/sdl/SdlPresenter.h"
@@ -168,6 +173,57 @@ TEST(ImageDecoder, ADrawingOfMoreShapesThanTheLimitIsRefusedNamingTheFile) {
             << e.what();
     }
 }
+
+#if VESK_HAVE_LIBJPEG
+// A JPEG of four inks (as print work and some cameras save them), of one ink mix throughout.
+std::vector<unsigned char> CmykJpeg(int width, int height) {
+    jpeg_compress_struct info{};
+    jpeg_error_mgr errors{};
+    info.err = jpeg_std_error(&errors);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = static_cast<JDIMENSION>(width);
+    info.image_height = static_cast<JDIMENSION>(height);
+    info.input_components = 4;
+    info.in_color_space = JCS_CMYK;
+    jpeg_set_defaults(&info);
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(static_cast<std::size_t>(width) * 4);
+    for (int x = 0; x < width; ++x) {
+        row[static_cast<std::size_t>(x) * 4 + 0] = 40;
+        row[static_cast<std::size_t>(x) * 4 + 1] = 200;
+        row[static_cast<std::size_t>(x) * 4 + 2] = 120;
+        row[static_cast<std::size_t>(x) * 4 + 3] = 230;
+    }
+    while (info.next_scanline < info.image_height) {
+        JSAMPROW at = row.data();
+        jpeg_write_scanlines(&info, &at, 1);
+    }
+    jpeg_finish_compress(&info);
+    jpeg_destroy_compress(&info);
+    std::vector<unsigned char> bytes(out, out + size);
+    std::free(out);
+    return bytes;
+}
+
+// Drawn smaller, a four-ink JPEG is the picture it is at its own size, resized: the decoder
+// that scales as it decodes hands out red, green and blue only, and leaves such a file whole.
+TEST(ImageDecoder, ACmykJpegDrawnSmallerIsItsWholeDecodingResized) {
+    const Texture texture("Sprites/inks.jpg", CmykJpeg(64, 48), Texture::FileType::Jpg, 64, 48);
+    const engine::SharedSurface whole = engine::ImageDecoder::Decode(texture, 0, 0);
+    const std::uint32_t expected = Pixel(whole.get(), 32, 24);
+    for (const int width : {32, 8}) {
+        const engine::SharedSurface small = engine::ImageDecoder::Decode(texture, width, width * 3 / 4);
+        ASSERT_EQ(small->w, width);
+        ASSERT_EQ(small->h, width * 3 / 4);
+        const std::uint32_t p = Pixel(small.get(), small->w / 2, small->h / 2);
+        for (int shift : {0, 8, 16, 24})
+            EXPECT_NEAR(static_cast<int>((p >> shift) & 0xFF), static_cast<int>((expected >> shift) & 0xFF), 2) << std::hex << p;
+    }
+}
+#endif
 
 // A PNG of the pixels `rgba` gives (0xRRGGBBAA), encoded by SDL_image.
 std::shared_ptr<Texture> Png(int width, int height, std::uint32_t (*rgba)(int x, int y)) {
