@@ -24,7 +24,6 @@
 #include "engine/render/3d/Light.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/sdl/SdlPresenter.h"
-#include "engine/ui/Button.h"  // UIInput.h keeps references to buttons it does not define
 #include "engine/ui/UIInput.h"
 #include "engine/ui/UIKinds.h"
 #include "game/worldsample/WorldSample.h"
