@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "engine/core/CharConv.h"
-#include "engine/core/Engine.h"
 #include "engine/core/GameObject.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/RecordingHost.h"
@@ -74,8 +73,7 @@ std::vector<std::string> SplitPath(const std::string& path) {
 RecordingHost* Recording() { return dynamic_cast<RecordingHost*>(&Host::Current()); }
 
 UIInput* Pointer() {
-    for (FrameSystem* s : Engine::Current().systems())
-        if (auto* input = dynamic_cast<UIInput*>(s)) return input;
+    if (UIInput* input = UIInput::Current()) return input;
     throw LineError("no pointer input in this run");
 }
 

@@ -35,6 +35,12 @@ void UIInput::Click(glm::vec2 screenPx) {
     PointerUp(screenPx);
 }
 
+UIInput* UIInput::Current() {
+    for (FrameSystem* s : Engine::Current().systems())
+        if (auto* input = dynamic_cast<UIInput*>(s)) return input;
+    return nullptr;
+}
+
 Button* UIInput::hoveredButton() const { return m_hovered.get(); }
 Button* UIInput::pressedButton() const { return m_pressed.get(); }
 

@@ -41,6 +41,9 @@ public:
 
     void BeginFrame() override;
 
+    // The current engine's pointer input, if it runs one.
+    static UIInput* Current();
+
     // The raycastTarget graphics under a point, topmost first: active and enabled ones inside
     // all their masks whose canvas groups block ray casts (however faded they are).
     static std::vector<Graphic*> Raycast(glm::vec2 screenPx);

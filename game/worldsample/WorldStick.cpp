@@ -4,23 +4,15 @@
 
 #include <glm/glm.hpp>
 
-#include "engine/core/Engine.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
-#include "engine/ui/Button.h"  // UIInput.h keeps references to buttons it does not define
 #include "engine/ui/UIInput.h"
 
 namespace {
 
 glm::vec3 g_heading{0.0f};
-
-engine::UIInput* Pointer() {
-    for (engine::FrameSystem* s : engine::Engine::Current().systems())
-        if (auto* input = dynamic_cast<engine::UIInput*>(s)) return input;
-    return nullptr;
-}
 
 void PlaceAt(engine::GameObject* ui, glm::vec2 screenPx) {
     auto* rect = ui ? ui->GetComponent<engine::RectTransform>() : nullptr;
@@ -45,7 +37,7 @@ glm::vec3 WorldStick::Heading(glm::vec2 pressAt, glm::vec2 now, float radiusPx, 
 glm::vec3 WorldStick::Current() { return g_heading; }
 
 void WorldStick::Update() {
-    const engine::UIInput* input = Pointer();
+    const engine::UIInput* input = engine::UIInput::Current();
     const bool down = input && input->pointerDown();
     const glm::vec2 at = input ? input->pointerPosition() : glm::vec2(0.0f);
     // A press that a control takes (a button, a panel) is that control's, never the stick's.
