@@ -51,11 +51,13 @@ int Frequency(std::uint64_t value, const char* format) {
     return static_cast<int>(value);
 }
 
+// The WAV encodings the header names; the extensible form names its own in its sub-format.
+constexpr std::uint32_t kPcm = 1, kMsAdpcm = 2, kFloat = 3, kALaw = 6, kMuLaw = 7, kImaAdpcm = 0x11, kExtensible = 0xfffe;
+
 // The sample forms the mixer decodes, each with the sample sizes it takes; anything else would
 // only fail once the sound is wanted, so it is refused with the header.
 void RequirePlayableEncoding(std::uint32_t encoding, std::uint32_t bitsPerSample, std::uint32_t blockAlign,
                              int channels) {
-    constexpr std::uint32_t kPcm = 1, kMsAdpcm = 2, kFloat = 3, kALaw = 6, kMuLaw = 7, kImaAdpcm = 0x11;
     const std::string bits = std::to_string(bitsPerSample) + "-bit";
     switch (encoding) {
         case kPcm:
@@ -167,7 +169,7 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
             bitsPerSample = LittleEndian16(bytes, body + 14);
             // The extensible form names its own encoding in the first two bytes of its sub-format.
             constexpr std::uint32_t kExtensibleSize = 40;
-            if (encoding == 0xfffe && size >= kExtensibleSize && body + kExtensibleSize <= bytes.size())
+            if (encoding == kExtensible && size >= kExtensibleSize && body + kExtensibleSize <= bytes.size())
                 subEncoding = LittleEndian16(bytes, body + 24);
             haveFormat = true;
         } else if (HasTag(bytes, at, "data")) {
@@ -185,13 +187,13 @@ AudioHeader AudioHeader::ReadWav(const std::vector<unsigned char>& bytes) {
     if (blockAlign == 0) throw std::runtime_error("WAV header has a zero block size");
     // Plain samples (PCM, floats, and the extensible form that wraps them) need a sample size;
     // compressed encodings may leave it 0.
-    constexpr std::uint32_t kPcm = 1, kFloat = 3, kExtensible = 0xfffe;
     const bool plain = encoding == kPcm || encoding == kFloat || encoding == kExtensible;
     if (plain && bitsPerSample == 0) throw std::runtime_error("WAV header has zero bits per sample");
     if (encoding == kExtensible && !subEncoding) throw std::runtime_error("WAV header of the extensible form is cut short");
     RequirePlayableEncoding(subEncoding.value_or(encoding), bitsPerSample, blockAlign, h.channels);
     h.samples = ToInt(dataSize / blockAlign, "WAV sample count");
-    if (encoding == kPcm && blockAlign == static_cast<std::uint32_t>(h.channels) * ((bitsPerSample + 7) / 8))
+    // Plain PCM has passed the check of its block size above: its samples can be read straight.
+    if (encoding == kPcm)
         h.pcm = Pcm{dataOffset, static_cast<std::size_t>(h.samples) * blockAlign, static_cast<int>(bitsPerSample)};
     return h;
 }
