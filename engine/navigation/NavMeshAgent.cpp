@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "engine/core/Quaternion.h"
 #include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/navigation/NavMeshBuild.h"
 #include "engine/navigation/NavMeshData.h"
 #include "engine/navigation/NavMeshSurface.h"
 
@@ -29,24 +29,16 @@ glm::vec3 Vec(const float* v) { return glm::vec3(v[0], v[1], v[2]); }
 // whole tiles and grid cells, which a size past these would overflow.
 constexpr float kMaxRadius = 100.0f, kMaxHeight = 1000.0f, kMaxSpeed = 10000.0f;
 
-std::string Shown(float v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
-}
-
 }  // namespace
 
 std::string NavMeshAgent::SettingsFault() const {
-    const auto range = [](const char* field, float v, float hi) -> std::string {
-        if (v >= 0.0f && v <= hi) return {};
-        return std::string(field) + ": " + Shown(v) + " is not 0 to " + Shown(hi);
-    };
-    for (std::string fault : {range("radius", radius, kMaxRadius), range("height", height, kMaxHeight),
-                              range("speed", speed, kMaxSpeed), range("acceleration", acceleration, kMaxSpeed * 100.0f),
-                              range("stoppingDistance", stoppingDistance, kMaxSpeed)})
+    for (std::string fault : {SettingOutOfRange("radius", radius, 0.0f, kMaxRadius),
+                              SettingOutOfRange("height", height, 0.0f, kMaxHeight),
+                              SettingOutOfRange("speed", speed, 0.0f, kMaxSpeed),
+                              SettingOutOfRange("acceleration", acceleration, 0.0f, kMaxSpeed * 100.0f),
+                              SettingOutOfRange("stoppingDistance", stoppingDistance, 0.0f, kMaxSpeed)})
         if (!fault.empty()) return fault;
-    if (!std::isfinite(baseOffset)) return "baseOffset: " + Shown(baseOffset) + " is not a finite number";
+    if (!std::isfinite(baseOffset)) return "baseOffset: " + SettingText(baseOffset) + " is not a finite number";
     return {};
 }
 

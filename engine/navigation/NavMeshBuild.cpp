@@ -118,37 +118,28 @@ constexpr int kMaxTileSize = 1024;
 // The grid over the geometry, in voxels a side.
 constexpr float kMaxGridVoxels = 1e6f;
 
-std::string Shown(float v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
-}
-
 // Why the settings cannot be baked with, naming the field; empty when they can. `cs` and `ch`
 // are the voxel's width and height they come to.
 std::string SettingsFault(const NavMeshBuildSettings& s, float cs, float ch) {
-    const auto range = [](const char* field, float v, float lo, float hi, const std::string& unit) -> std::string {
-        if (v >= lo && v <= hi) return {};
-        return std::string(field) + ": " + Shown(v) + " is not " + Shown(lo) + " to " + Shown(hi) + unit;
-    };
-    const std::string voxels = " (" + Shown(kMaxAgentVoxels) + " voxels of " + Shown(ch) + ")";
+    const std::string voxels = " (" + SettingText(kMaxAgentVoxels) + " voxels of " + SettingText(ch) + ")";
     std::string fault;
     if (s.voxelSize != 0.0f) {
-        fault = range("voxelSize", s.voxelSize, kMinVoxel, kMaxVoxel, " (or 0: half the agent radius)");
+        fault = SettingOutOfRange("voxelSize", s.voxelSize, kMinVoxel, kMaxVoxel, " (or 0: half the agent radius)");
     } else {
-        fault = range("agentRadius", s.agentRadius, 0.0f, 2.0f * kMaxVoxel, " (with voxelSize 0)");
+        fault = SettingOutOfRange("agentRadius", s.agentRadius, 0.0f, 2.0f * kMaxVoxel, " (with voxelSize 0)");
     }
     if (fault.empty())
-        fault = range("agentRadius", s.agentRadius, 0.0f, kMaxAgentVoxels * cs,
-                      " (" + Shown(kMaxAgentVoxels) + " voxels of " + Shown(cs) + ")");
+        fault = SettingOutOfRange("agentRadius", s.agentRadius, 0.0f, kMaxAgentVoxels * cs,
+                                  " (" + SettingText(kMaxAgentVoxels) + " voxels of " + SettingText(cs) + ")");
     if (fault.empty() && !(s.agentHeight > 0.0f))
-        fault = "agentHeight: " + Shown(s.agentHeight) + " is not above 0";
-    if (fault.empty()) fault = range("agentHeight", s.agentHeight, 0.0f, kMaxAgentVoxels * ch, voxels);
-    if (fault.empty()) fault = range("agentClimb", s.agentClimb, 0.0f, kMaxAgentVoxels * ch, voxels);
-    if (fault.empty()) fault = range("agentSlope", s.agentSlope, -1e9f, 1e9f, " degrees");
+        fault = "agentHeight: " + SettingText(s.agentHeight) + " is not above 0";
+    if (fault.empty()) fault = SettingOutOfRange("agentHeight", s.agentHeight, 0.0f, kMaxAgentVoxels * ch, voxels);
+    if (fault.empty()) fault = SettingOutOfRange("agentClimb", s.agentClimb, 0.0f, kMaxAgentVoxels * ch, voxels);
+    if (fault.empty()) fault = SettingOutOfRange("agentSlope", s.agentSlope, -1e9f, 1e9f, " degrees");
     if (fault.empty())
-        fault = range("minRegionArea", s.minRegionArea, 0.0f, kMaxRegionVoxels * cs * cs,
-                      " (" + Shown(kMaxRegionVoxels) + " voxels of " + Shown(cs) + " x " + Shown(cs) + ")");
+        fault = SettingOutOfRange("minRegionArea", s.minRegionArea, 0.0f, kMaxRegionVoxels * cs * cs,
+                                  " (" + SettingText(kMaxRegionVoxels) + " voxels of " + SettingText(cs) + " x " +
+                                      SettingText(cs) + ")");
     if (fault.empty() && (s.tileSize < 16 || s.tileSize > kMaxTileSize))
         fault = "tileSize: " + std::to_string(s.tileSize) + " is not 16 to " + std::to_string(kMaxTileSize) + " voxels";
     return fault;
@@ -161,6 +152,17 @@ int NextPow2Bits(int v) {
 }
 
 }  // namespace
+
+std::string SettingText(float value) {
+    std::ostringstream out;
+    out << value;
+    return out.str();
+}
+
+std::string SettingOutOfRange(const char* field, float value, float lo, float hi, const std::string& unit) {
+    if (value >= lo && value <= hi) return {};
+    return std::string(field) + ": " + SettingText(value) + " is not " + SettingText(lo) + " to " + SettingText(hi) + unit;
+}
 
 void NavMeshDeleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
 
@@ -198,8 +200,8 @@ NavMeshPtr BakeNavMesh(const std::vector<glm::vec3>& vertices, const std::vector
     for (int axis : {0, 2}) {
         const float across = (cfg.bmax[axis] - cfg.bmin[axis]) / cfg.cs;
         if (!(across <= kMaxGridVoxels)) {
-            error = "the geometry is " + Shown(cfg.bmax[axis] - cfg.bmin[axis]) + " units across, more than " +
-                    Shown(kMaxGridVoxels) + " voxels of " + Shown(cfg.cs);
+            error = "the geometry is " + SettingText(cfg.bmax[axis] - cfg.bmin[axis]) + " units across, more than " +
+                    SettingText(kMaxGridVoxels) + " voxels of " + SettingText(cfg.cs);
             return nullptr;
         }
     }

@@ -30,6 +30,12 @@ struct NavMeshDeleter {
 };
 using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 
+// A setting's value as the messages that refuse one show it; and why `value` lies outside lo to
+// hi ("radius: 1e+30 is not 0 to 100", then `unit`), naming the field, or empty when it lies
+// inside (a value that is not a number never does).
+std::string SettingText(float value);
+std::string SettingOutOfRange(const char* field, float value, float lo, float hi, const std::string& unit = {});
+
 // Bakes a tiled Detour navigation mesh with Recast. Every walkable polygon has area 0 and
 // flags 1 (the area mask's bit 0). Returns none, with `error` saying why, when the
 // settings are unusable or nothing walkable came out.
