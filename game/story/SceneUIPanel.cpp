@@ -397,10 +397,10 @@ void SceneUIPanel::FinishLine() {
     stringBuilder.clear();
     for (std::size_t at = 0; at < dialog.size();) stringBuilder.append(Utf16Typing::Next(dialog, at).utf8);
     if (Text* label = m_characterDialogText.get()) label->SetText(stringBuilder);
-    // The typing sound goes on through the pause, as after a line typed to its end.
-    const std::shared_ptr<UIPanel> hold = shared_from_this();
-    engine::Engine::Current().StopTask(m_sequence);
+    // The typing sound goes on through the pause, as after a line typed to its end. Stopping
+    // drops the sequence's hold on this panel; `self` keeps it and hands it to the next.
     auto self = std::static_pointer_cast<SceneUIPanel>(shared_from_this());
+    engine::Engine::Current().StopTask(m_sequence);
     m_sequence = Vesk::Basic::GameManager::Instance()->StartTask(CharacterSequence(std::move(self), typing.node, typing.line));
 }
 
