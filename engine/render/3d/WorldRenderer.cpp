@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "engine/core/GameObject.h"
+#include "engine/core/Object.h"
 #include "engine/mesh/MeshFilter.h"
 #include "engine/mesh/MeshRenderer.h"
 #include "engine/mesh/Texture2D.h"
@@ -137,6 +138,10 @@ struct Made {
     std::optional<MadeFrom> from;  // holds the mesh, so its address names no other meanwhile
     std::vector<ViewTriangles::Kept> kept;
     std::uint64_t pass = 0;
+    // Who it was last made or used for: once either is gone, so is what it holds (the mesh and
+    // its textures), whichever camera draws next.
+    Ref<const MeshRenderer> renderer;
+    Ref<const Camera> camera;
 };
 
 std::map<std::pair<const MeshRenderer*, const Camera*>, Made>& MadeCache() {
@@ -299,7 +304,11 @@ private:
 }  // namespace
 
 void WorldRenderer::Describe(int width, int height, std::vector<DrawCommand>& out) {
-    if (MeshRenderer::Live().empty() || width <= 0 || height <= 0) return;
+    if (MeshRenderer::Live().empty()) {
+        MadeCache().clear();  // a scene without meshes keeps none of the last one's
+        return;
+    }
+    if (width <= 0 || height <= 0) return;
     std::vector<Camera*> cameras;
     GameObject::ForEachActive([&](GameObject& go) {
         for (Camera* c : go.GetComponents<Camera>())
@@ -356,6 +365,8 @@ void WorldRenderer::Describe(const Camera& camera, int width, int height, std::v
             from.materials.emplace_back(m.get(), m ? m->color() : Color::White(), m ? m->mainTexture().get() : nullptr);
         Made& made = MadeCache()[{renderer, &camera}];
         made.pass = pass;
+        made.renderer = renderer;
+        made.camera = &camera;
         if (made.from && *made.from == from) {
             triangles.AddKept(made.kept);
             continue;
@@ -365,8 +376,12 @@ void WorldRenderer::Describe(const Camera& camera, int width, int height, std::v
         made.kept = triangles.KeptSince(first);
         made.from = std::move(from);
     }
-    // What no live renderer asked for this time goes, and with it the textures it held.
-    std::erase_if(MadeCache(), [&](const auto& entry) { return entry.first.second == &camera && entry.second.pass != pass; });
+    // What no live renderer asked for this time goes, and with it the textures it held; so does
+    // what a camera or a renderer that is gone left.
+    std::erase_if(MadeCache(), [&](const auto& entry) {
+        const Made& made = entry.second;
+        return !made.renderer || !made.camera || (entry.first.second == &camera && made.pass != pass);
+    });
     triangles.Emit(out);
 }
 

@@ -250,6 +250,32 @@ TEST_F(WorldView, WhateverABigMeshIsDrawnFromShowsItsChangeInTheNextFrame) {
     }
 }
 
+// What a big mesh's triangles were kept for goes with the camera or the renderer it was kept
+// for: a round's maze is let go when the next round's camera draws, wherever that camera lives,
+// and when the next scene draws no mesh at all.
+TEST_F(WorldView, ABigMeshDrawnByACameraThatIsGoneIsLetGo) {
+    for (const bool nextHasShapes : {true, false}) {
+        SCOPED_TRACE(nextHasShapes ? "the next round has shapes" : "the next scene has none");
+        RenderSettings::SetAmbientLight({1, 1, 1, 1});
+        Camera* first = MakeCamera(true);
+        first->SetOrthographicSize(2.0f);
+        GameObject* go = MakeShape("Builtin/Quad", {0, 0, 1, 1});
+        std::shared_ptr<Mesh> squares = Squares(0.0f);
+        const std::weak_ptr<Mesh> mesh = squares;
+        go->GetComponent<MeshFilter>()->SetSharedMesh(std::move(squares));
+        EXPECT_TRUE(PixelIs(Draw(), 160, 120, 0, 0, 255, 0));
+        // Made while the first still stands, so it is not where the first was.
+        Camera* next = MakeCamera(true);
+        GameObject* shape = nextHasShapes ? MakeShape("Builtin/Cube", {1, 0, 0, 1}) : nullptr;
+        Object::DestroyImmediate(&first->gameObject());
+        Object::DestroyImmediate(go);
+        Draw();
+        EXPECT_TRUE(mesh.expired());
+        Object::DestroyImmediate(&next->gameObject());
+        if (shape) Object::DestroyImmediate(shape);
+    }
+}
+
 TEST_F(WorldView, AFloorReachingBehindTheCameraIsCutAtTheNearPlane) {
     Camera* camera = MakeCamera();
     camera->transform().SetPosition({0, 1, 0});
