@@ -359,8 +359,8 @@ void WorldRenderer::Describe(const Camera& camera, int width, int height, std::v
         // What the renderer's triangles come from: the same as last time, the same triangles.
         MadeFrom from = common;
         from.modelView = view * renderer->transform().localToWorldMatrix();
-        from.mesh = filter ? filter->sharedMesh() : nullptr;
-        from.meshVersion = from.mesh ? from.mesh->version() : 0;
+        from.mesh = filter->sharedMesh();
+        from.meshVersion = from.mesh->version();
         for (const auto& m : renderer->sharedMaterials())
             from.materials.emplace_back(m.get(), m ? m->color() : Color::White(), m ? m->mainTexture().get() : nullptr);
         Made& made = MadeCache()[{renderer, &camera}];
