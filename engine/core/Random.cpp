@@ -25,6 +25,10 @@ void Random::InitState(std::uint32_t seed) {
 
 std::uint32_t Random::seed() { return g_seed; }
 
+Random::State Random::state() { return Gen(); }
+
+void Random::SetState(const State& state) { Gen() = state; }
+
 int Random::Range(int a, int b) {
     if (a > b) std::swap(a, b);
     const std::uint64_t span = static_cast<std::uint64_t>(static_cast<std::int64_t>(b) - a) + 1;

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <random>
 
 #include <glm/vec3.hpp>
 
@@ -8,6 +9,11 @@ namespace engine {
 // The engine's one random generator; seed it for repeatable runs.
 class Random {
 public:
+    // The generator itself, for work spread over frames that must draw the same numbers as
+    // it would in one go, whatever else draws in between.
+    using State = std::mt19937;
+    static State state();
+    static void SetState(const State& state);
     static void InitState(std::uint32_t seed);
     // The seed of the last InitState (the generator's own start before any), so a game can show what replays a run.
     static std::uint32_t seed();

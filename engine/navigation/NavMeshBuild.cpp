@@ -12,6 +12,7 @@
 #include <string>
 #include <system_error>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -166,20 +167,35 @@ std::string SettingOutOfRange(const char* field, float value, float lo, float hi
 
 void NavMeshDeleter::operator()(dtNavMesh* mesh) const { dtFreeNavMesh(mesh); }
 
-NavMeshPtr BakeNavMesh(const std::vector<glm::vec3>& vertices, const std::vector<int>& indices,
-                       const NavMeshBuildSettings& s, std::string& error) {
+struct NavMeshBake::Setup {
     rcConfig cfg{};
+    int tilesX = 0, tilesY = 0;
+    float tileWorld = 0.0f, border = 0.0f;
+    NavMeshPtr mesh;
+};
+
+struct NavMeshBake::Baked {
+    int tx = 0, ty = 0;
+    Tile tile;
+    bool ok = true;
+};
+
+NavMeshBake::NavMeshBake(std::vector<glm::vec3> vertices, std::vector<int> indices, const NavMeshBuildSettings& s,
+                         std::size_t maxHelpers)
+    : m_vertices(std::move(vertices)), m_indices(std::move(indices)), m_settings(s), m_maxHelpers(maxHelpers) {
+    auto setup = std::make_unique<Setup>();
+    rcConfig& cfg = setup->cfg;
     // A voxel size that is not a number falls through to the range check below, and fails it.
     cfg.cs = s.voxelSize != 0.0f ? s.voxelSize : std::max(s.agentRadius / 2.0f, kMinVoxel);
     cfg.ch = cfg.cs * 0.5f;
-    error = SettingsFault(s, cfg.cs, cfg.ch);
-    if (!error.empty()) return nullptr;
-    if (indices.empty()) {
-        error = "there are no triangles to bake from";
-        return nullptr;
+    m_error = SettingsFault(s, cfg.cs, cfg.ch);
+    if (!m_error.empty()) return;
+    if (m_indices.empty()) {
+        m_error = "there are no triangles to bake from";
+        return;
     }
-    const float* verts = &vertices[0].x;
-    const int nverts = static_cast<int>(vertices.size());
+    const float* verts = &m_vertices[0].x;
+    const int nverts = static_cast<int>(m_vertices.size());
 
     cfg.walkableSlopeAngle = std::clamp(s.agentSlope, 0.0f, 90.0f);
     cfg.walkableHeight = static_cast<int>(std::ceil(s.agentHeight / cfg.ch));
@@ -200,20 +216,20 @@ NavMeshPtr BakeNavMesh(const std::vector<glm::vec3>& vertices, const std::vector
     for (int axis : {0, 2}) {
         const float across = (cfg.bmax[axis] - cfg.bmin[axis]) / cfg.cs;
         if (!(across <= kMaxGridVoxels)) {
-            error = "the geometry is " + SettingText(cfg.bmax[axis] - cfg.bmin[axis]) + " units across, more than " +
-                    SettingText(kMaxGridVoxels) + " voxels of " + SettingText(cfg.cs);
-            return nullptr;
+            m_error = "the geometry is " + SettingText(cfg.bmax[axis] - cfg.bmin[axis]) + " units across, more than " +
+                      SettingText(kMaxGridVoxels) + " voxels of " + SettingText(cfg.cs);
+            return;
         }
     }
 
     int gridW = 0, gridH = 0;
     rcCalcGridSize(cfg.bmin, cfg.bmax, cfg.cs, &gridW, &gridH);
-    const int tilesX = (gridW + cfg.tileSize - 1) / cfg.tileSize;
-    const int tilesY = (gridH + cfg.tileSize - 1) / cfg.tileSize;
-    const long long tileCount = static_cast<long long>(tilesX) * tilesY;
+    setup->tilesX = (gridW + cfg.tileSize - 1) / cfg.tileSize;
+    setup->tilesY = (gridH + cfg.tileSize - 1) / cfg.tileSize;
+    const long long tileCount = static_cast<long long>(setup->tilesX) * setup->tilesY;
     if (tileCount > (1 << 14)) {
-        error = "the geometry is too large for its voxel size (" + std::to_string(tileCount) + " tiles)";
-        return nullptr;
+        m_error = "the geometry is too large for its voxel size (" + std::to_string(tileCount) + " tiles)";
+        return;
     }
     const int tileBits = NextPow2Bits(static_cast<int>(tileCount));
 
@@ -223,88 +239,142 @@ NavMeshPtr BakeNavMesh(const std::vector<glm::vec3>& vertices, const std::vector
     params.tileHeight = params.tileWidth;
     params.maxTiles = 1 << tileBits;
     params.maxPolys = 1 << (22 - tileBits);
-    NavMeshPtr mesh(dtAllocNavMesh());
-    if (!mesh || dtStatusFailed(mesh->init(&params))) {
-        error = "Detour could not set up the navigation mesh";
-        return nullptr;
+    setup->mesh.reset(dtAllocNavMesh());
+    if (!setup->mesh || dtStatusFailed(setup->mesh->init(&params))) {
+        m_error = "Detour could not set up the navigation mesh";
+        return;
     }
+    setup->tileWorld = params.tileWidth;
+    setup->border = static_cast<float>(cfg.borderSize) * cfg.cs;
+    m_buckets.resize(static_cast<std::size_t>(setup->tilesX * setup->tilesY));
+    m_setup = std::move(setup);
+}
 
-    // Each tile rasterises only the triangles whose box overlaps it (with its border).
-    std::vector<std::vector<int>> buckets(static_cast<std::size_t>(tilesX * tilesY));
-    const float tileWorld = params.tileWidth;
-    const float border = static_cast<float>(cfg.borderSize) * cfg.cs;
-    for (std::size_t t = 0; t + 2 < indices.size(); t += 3) {
-        glm::vec3 lo = vertices[static_cast<std::size_t>(indices[t])], hi = lo;
+NavMeshBake::~NavMeshBake() {
+    m_stop = true;
+    for (std::thread& t : m_helpers) t.join();
+    for (Baked& b : m_baked) dtFree(b.tile.data);
+}
+
+// Each tile rasterises only the triangles whose box overlaps it (with its border).
+void NavMeshBake::Sort(std::size_t until) {
+    const Setup& st = *m_setup;
+    const rcConfig& cfg = st.cfg;
+    const auto cell = [&](float v, float origin, int count) {
+        return std::clamp(static_cast<int>(std::floor((v - origin) / st.tileWorld)), 0, count - 1);
+    };
+    for (std::size_t& t = m_sorted; t + 2 < m_indices.size() && t < until; t += 3) {
+        glm::vec3 lo = m_vertices[static_cast<std::size_t>(m_indices[t])], hi = lo;
         for (int k = 1; k < 3; ++k) {
-            lo = glm::min(lo, vertices[static_cast<std::size_t>(indices[t + static_cast<std::size_t>(k)])]);
-            hi = glm::max(hi, vertices[static_cast<std::size_t>(indices[t + static_cast<std::size_t>(k)])]);
+            lo = glm::min(lo, m_vertices[static_cast<std::size_t>(m_indices[t + static_cast<std::size_t>(k)])]);
+            hi = glm::max(hi, m_vertices[static_cast<std::size_t>(m_indices[t + static_cast<std::size_t>(k)])]);
         }
-        const auto cell = [&](float v, float origin, int count) {
-            return std::clamp(static_cast<int>(std::floor((v - origin) / tileWorld)), 0, count - 1);
-        };
-        for (int ty = cell(lo.z - border, cfg.bmin[2], tilesY); ty <= cell(hi.z + border, cfg.bmin[2], tilesY); ++ty)
-            for (int tx = cell(lo.x - border, cfg.bmin[0], tilesX); tx <= cell(hi.x + border, cfg.bmin[0], tilesX); ++tx) {
-                auto& b = buckets[static_cast<std::size_t>(ty * tilesX + tx)];
-                b.insert(b.end(), {indices[t], indices[t + 1], indices[t + 2]});
+        for (int ty = cell(lo.z - st.border, cfg.bmin[2], st.tilesY); ty <= cell(hi.z + st.border, cfg.bmin[2], st.tilesY); ++ty)
+            for (int tx = cell(lo.x - st.border, cfg.bmin[0], st.tilesX); tx <= cell(hi.x + st.border, cfg.bmin[0], st.tilesX);
+                 ++tx) {
+                auto& b = m_buckets[static_cast<std::size_t>(ty * st.tilesX + tx)];
+                b.insert(b.end(), {m_indices[t], m_indices[t + 1], m_indices[t + 2]});
             }
     }
+}
 
-    // Tiles are baked apart, each from its own triangles, so they are baked on several threads
-    // at once; they join the mesh afterwards in tile order, as a bake on one thread adds them.
-    struct Baked {
-        int tx = 0, ty = 0;
-        Tile tile;
-        bool ok = true;
-    };
-    std::vector<Baked> baked;
-    for (int ty = 0; ty < tilesY; ++ty)
-        for (int tx = 0; tx < tilesX; ++tx)
-            if (!buckets[static_cast<std::size_t>(ty * tilesX + tx)].empty()) baked.push_back({tx, ty, {}, true});
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        rcContext ctx(false);
-        for (std::size_t i; (i = next.fetch_add(1)) < baked.size();) {
-            Baked& b = baked[i];
-            b.ok = BuildTile(ctx, cfg, verts, nverts, buckets[static_cast<std::size_t>(b.ty * tilesX + b.tx)], s, b.tx, b.ty,
-                             b.tile);
-        }
-    };
+// Tiles are baked apart, each from its own triangles, so they are baked on several threads
+// at once; they join the mesh afterwards in tile order, as a bake on one thread adds them.
+void NavMeshBake::StartTiles() {
+    m_tilesStarted = true;
+    const Setup& st = *m_setup;
+    for (int ty = 0; ty < st.tilesY; ++ty)
+        for (int tx = 0; tx < st.tilesX; ++tx)
+            if (!m_buckets[static_cast<std::size_t>(ty * st.tilesX + tx)].empty()) m_baked.push_back({tx, ty, {}, true});
     const unsigned cores = std::thread::hardware_concurrency();
-    const std::size_t helpers = std::min<std::size_t>({cores > 1 ? cores - 1 : 0, kMaxBakeHelpers, baked.size() / 2});
-    std::vector<std::thread> threads;
+    const std::size_t helpers =
+        std::min<std::size_t>({cores > 1 ? cores - 1 : 0, m_maxHelpers, kMaxBakeHelpers, m_baked.size() / 2});
     for (std::size_t i = 0; i < helpers; ++i) {
         try {
-            threads.emplace_back(work);
+            m_helpers.emplace_back([this] { BakeTiles(&m_stop, Clock::time_point::max()); });
         } catch (const std::system_error&) {
-            break;  // no threads here (a page without them): this thread bakes the rest
+            break;  // no threads here (a page without them): the steps bake the rest
         }
     }
-    work();
-    for (std::thread& t : threads) t.join();
+}
 
+void NavMeshBake::BakeTiles(const std::atomic<bool>* stop, Clock::time_point until) {
+    rcContext ctx(false);
+    const Setup& st = *m_setup;
+    const float* verts = &m_vertices[0].x;
+    const int nverts = static_cast<int>(m_vertices.size());
+    for (;;) {
+        if (stop && *stop) return;
+        const std::size_t i = m_next.fetch_add(1);
+        if (i >= m_baked.size()) return;
+        Baked& b = m_baked[i];
+        b.ok = BuildTile(ctx, st.cfg, verts, nverts, m_buckets[static_cast<std::size_t>(b.ty * st.tilesX + b.tx)],
+                         m_settings, b.tx, b.ty, b.tile);
+        m_finished.fetch_add(1, std::memory_order_release);
+        if (Clock::now() >= until) return;
+    }
+}
+
+bool NavMeshBake::Step(Clock::time_point until) {
+    if (!m_setup) return true;
+    if (!m_tilesStarted) {
+        // The clock is read once a batch of triangles.
+        constexpr std::size_t kBatch = 3 * 4096;
+        while (m_sorted + 2 < m_indices.size()) {
+            Sort(m_sorted + kBatch);
+            if (m_sorted + 2 < m_indices.size() && Clock::now() >= until) return false;
+        }
+        StartTiles();
+        if (Clock::now() >= until) return m_baked.empty();
+    }
+    BakeTiles(nullptr, until);
+    return m_finished.load(std::memory_order_acquire) == m_baked.size();
+}
+
+double NavMeshBake::progress() const {
+    if (!m_setup) return 1.0;
+    // Sorting is a tenth of the work at most; the tiles are the rest.
+    const double sorted = m_indices.empty() ? 1.0 : static_cast<double>(m_sorted) / static_cast<double>(m_indices.size());
+    if (!m_tilesStarted) return 0.1 * sorted;
+    const double tiles = m_baked.empty() ? 1.0 : static_cast<double>(m_finished.load()) / static_cast<double>(m_baked.size());
+    return 0.1 + 0.9 * tiles;
+}
+
+NavMeshPtr NavMeshBake::Finish(std::string& error) {
+    while (!Step(Clock::time_point::max())) std::this_thread::yield();
+    for (std::thread& t : m_helpers) t.join();
+    m_helpers.clear();
+    error = m_error;
+    if (!m_setup) return nullptr;
+    dtNavMesh& mesh = *m_setup->mesh;
     int tilesMade = 0;
-    for (Baked& b : baked) {
+    for (Baked& b : m_baked) {
         if (!b.ok) {
             error = "Recast could not bake tile (" + std::to_string(b.tx) + ", " + std::to_string(b.ty) + ")";
             break;
         }
         if (!b.tile.data) continue;
-        if (dtStatusFailed(mesh->addTile(b.tile.data, b.tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+        if (dtStatusFailed(mesh.addTile(b.tile.data, b.tile.size, DT_TILE_FREE_DATA, 0, nullptr))) {
             error = "Detour refused tile (" + std::to_string(b.tx) + ", " + std::to_string(b.ty) + ")";
             break;
         }
         b.tile.data = nullptr;  // the mesh owns it now
         ++tilesMade;
     }
-    if (!error.empty()) {
-        for (Baked& b : baked) dtFree(b.tile.data);
-        return nullptr;
-    }
+    if (!error.empty()) return nullptr;
     if (tilesMade == 0) {
         error = "nothing in the geometry is walkable for this agent";
         return nullptr;
     }
-    return mesh;
+    NavMeshPtr made = std::move(m_setup->mesh);
+    m_setup.reset();
+    return made;
+}
+
+NavMeshPtr BakeNavMesh(const std::vector<glm::vec3>& vertices, const std::vector<int>& indices,
+                       const NavMeshBuildSettings& s, std::string& error) {
+    NavMeshBake bake(vertices, indices, s);
+    return bake.Finish(error);
 }
 
 }  // namespace engine

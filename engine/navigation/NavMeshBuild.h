@@ -1,6 +1,10 @@
 #pragma once
+#include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <glm/glm.hpp>
@@ -35,6 +39,50 @@ using NavMeshPtr = std::unique_ptr<dtNavMesh, NavMeshDeleter>;
 // inside (a value that is not a number never does).
 std::string SettingText(float value);
 std::string SettingOutOfRange(const char* field, float value, float lo, float hi, const std::string& unit = {});
+
+// A bake spread over calls, for a mesh too large to bake within one frame. Each Step sorts
+// triangles into tiles or bakes tiles on the calling thread until its deadline; once sorted,
+// up to `maxHelpers` threads (where threads can be made) bake tiles between the steps too.
+// Finish gives the very mesh BakeNavMesh gives for the same triangles and settings.
+class NavMeshBake {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t kDefaultHelpers = 3;
+
+    NavMeshBake(std::vector<glm::vec3> vertices, std::vector<int> indices, const NavMeshBuildSettings& settings,
+                std::size_t maxHelpers = kDefaultHelpers);
+    ~NavMeshBake();
+    NavMeshBake(const NavMeshBake&) = delete;
+    NavMeshBake& operator=(const NavMeshBake&) = delete;
+
+    // Works until `until` (at least one tile or batch); true once every tile is baked.
+    bool Step(Clock::time_point until);
+    // The share of the work done, 0 to 1.
+    double progress() const;
+    // The mesh, once Step has said true; none, with `error` saying why, as BakeNavMesh.
+    NavMeshPtr Finish(std::string& error);
+
+private:
+    struct Baked;
+    void Sort(std::size_t until);
+    void StartTiles();
+    void BakeTiles(const std::atomic<bool>* stopAt, Clock::time_point until);
+
+    std::vector<glm::vec3> m_vertices;
+    std::vector<int> m_indices;
+    NavMeshBuildSettings m_settings;
+    std::size_t m_maxHelpers;
+    std::string m_error;
+    struct Setup;
+    std::unique_ptr<Setup> m_setup;
+    std::size_t m_sorted = 0;  // triangles sorted into tiles, times 3
+    std::vector<std::vector<int>> m_buckets;
+    std::vector<Baked> m_baked;
+    bool m_tilesStarted = false;
+    std::atomic<std::size_t> m_next{0}, m_finished{0};
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_helpers;
+};
 
 // Bakes a tiled Detour navigation mesh with Recast. Every walkable polygon has area 0 and
 // flags 1 (the area mask's bit 0). Returns none, with `error` saying why, when the

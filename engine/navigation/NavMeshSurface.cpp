@@ -1,6 +1,7 @@
 #include "engine/navigation/NavMeshSurface.h"
 
 #include <algorithm>
+#include <thread>
 
 #include "engine/core/GameObject.h"
 #include "engine/core/Log.h"
@@ -41,6 +42,13 @@ void NavMeshSurface::OnDisable() {
 void NavMeshSurface::RemoveData() { m_data.reset(); }
 
 bool NavMeshSurface::BuildNavMesh() {
+    StartBake();
+    // With no tile left to take, this thread waits for the helpers' last tiles.
+    while (!ContinueBake(NavMeshBake::Clock::time_point::max())) std::this_thread::yield();
+    return hasNavMesh();
+}
+
+void NavMeshSurface::StartBake() {
     std::vector<glm::vec3> vertices;
     std::vector<int> indices;
     for (Collider* c : gameObject().GetComponentsInChildren<Collider>()) {
@@ -56,15 +64,24 @@ bool NavMeshSurface::BuildNavMesh() {
     s.voxelSize = voxelSize;
     s.tileSize = tileSize;
     s.minRegionArea = minRegionArea;
+    m_bakeHasTriangles = !indices.empty();
+    m_bake.reset();
+    m_bake = std::make_unique<NavMeshBake>(std::move(vertices), std::move(indices), s);
+}
+
+bool NavMeshSurface::ContinueBake(NavMeshBake::Clock::time_point until) {
+    if (!m_bake) return true;
+    if (!m_bake->Step(until)) return false;
     std::string error;
-    NavMeshPtr mesh = BakeNavMesh(vertices, indices, s, error);
+    NavMeshPtr mesh = m_bake->Finish(error);
+    m_bake.reset();
     // The old mesh goes first: its agents step off it and stand on the new one next frame.
     m_data.reset();
     if (!mesh) {
         Log::Error("NavMeshSurface.BuildNavMesh: " + gameObject().Path() + ": " +
-                   (indices.empty() ? std::string("no collider under it to bake from") : error) +
+                   (m_bakeHasTriangles ? error : std::string("no collider under it to bake from")) +
                    "; it has no navigation mesh");
-        return false;
+        return true;
     }
     m_data = std::make_unique<NavMeshData>(std::move(mesh), agentRadius * 2.0f);
     return true;

@@ -25,6 +25,14 @@ public:
     // Bakes afresh. Without geometry, or when nothing walkable comes out, it logs an error
     // naming the object and why, keeps no mesh, and returns false.
     bool BuildNavMesh();
+    // BuildNavMesh over frames: StartBake gathers the triangles and sets the bake up, each
+    // ContinueBake works on it until `until` and, once it is done, takes the mesh as
+    // BuildNavMesh does and returns true. The old mesh serves until then.
+    void StartBake();
+    bool ContinueBake(NavMeshBake::Clock::time_point until);
+    bool baking() const { return m_bake != nullptr; }
+    // The share of the bake under way that is done, 0 to 1 (1 with none under way).
+    double bakeProgress() const { return m_bake ? m_bake->progress() : 1.0; }
     void RemoveData();
     bool hasNavMesh() const { return m_data != nullptr; }
 
@@ -51,6 +59,8 @@ protected:
 
 private:
     std::unique_ptr<NavMeshData> m_data;
+    std::unique_ptr<NavMeshBake> m_bake;
+    bool m_bakeHasTriangles = false;
 };
 
 }  // namespace engine

@@ -8,6 +8,12 @@ class AudioListener : public Component {
 public:
     // Whether some AudioListener is active and enabled in the loaded scenes.
     static bool AnyEnabled();
+
+    ~AudioListener() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 }  // namespace engine

@@ -1,8 +1,10 @@
 #include "engine/view/Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,6 +14,12 @@ namespace engine {
 namespace {
 
 std::string Text(float v) { return std::to_string(v); }
+
+// The live cameras, so that the common case of one asks no walk over a scene of many objects.
+std::vector<Camera*>& Live() {
+    static std::vector<Camera*> cameras;
+    return cameras;
+}
 
 }  // namespace
 
@@ -63,7 +71,17 @@ glm::vec3 Camera::WorldToScreenPoint(const glm::vec3& world, int width, int heig
             view.z};
 }
 
+Camera::~Camera() { OnDisable(); }
+
+void Camera::OnEnable() {
+    if (std::find(Live().begin(), Live().end(), this) == Live().end()) Live().push_back(this);
+}
+
+void Camera::OnDisable() { Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end()); }
+
 Camera* Camera::main() {
+    // With none or one live, the walk below could only find that one.
+    if (Live().size() <= 1) return Live().empty() ? nullptr : Live().front();
     Camera* first = nullptr;
     Camera* tagged = nullptr;
     GameObject::ForEachActive([&](GameObject& go) {

@@ -52,6 +52,12 @@ public:
     // enabled camera, in hierarchy order; null when there is none.
     static Camera* main();
 
+    ~Camera() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
 private:
     bool m_orthographic = true;
     float m_orthographicSize = 5.0f;

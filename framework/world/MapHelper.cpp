@@ -1,9 +1,11 @@
 #include "framework/world/MapHelper.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <glm/gtc/quaternion.hpp>
 
@@ -55,19 +57,102 @@ void MapHelper::GenerateRandomMap(glm::ivec2 size, glm::ivec3 startPos, glm::ive
                                   NodeList& roadList, const Prefab& wall2Prefab, engine::Transform* wall2Parent,
                                   NodeList& wall2List, int wall2Random, const Prefab& doorEnter,
                                   const Prefab& doorExit, NodeList& doorList, engine::Transform* doorParent) {
-    if (!roadPrefab || !wallPrefab) return;
+    MazeBuild build(size, startPos, inPos, outPos, wallPrefab, wallParent, wallList, roadPrefab, roadRandom, roadParent,
+                    roadList, wall2Prefab, wall2Parent, wall2List, wall2Random, doorEnter, doorExit, doorList, doorParent);
+    // A template that fails part way has drawn what it drew: the generator goes on from there.
+    struct HandOver {
+        const MazeBuild& build;
+        ~HandOver() { engine::Random::SetState(build.random()); }
+    } handOver{build};
+    build.Step(MazeBuild::Clock::time_point::max());
+}
+
+MapHelper::MazeBuild::MazeBuild(glm::ivec2 size, glm::ivec3 startPos, glm::ivec3 inPos, glm::ivec3 outPos,
+                                Prefab wallPrefab, engine::Transform* wallParent, NodeList& wallList, Prefab roadPrefab,
+                                int roadRandom, engine::Transform* roadParent, NodeList& roadList, Prefab wall2Prefab,
+                                engine::Transform* wall2Parent, NodeList& wall2List, int wall2Random, Prefab doorEnter,
+                                Prefab doorExit, NodeList& doorList, engine::Transform* doorParent)
+    : m_wall(std::move(wallPrefab)),
+      m_road(std::move(roadPrefab)),
+      m_wall2(std::move(wall2Prefab)),
+      m_doorEnter(std::move(doorEnter)),
+      m_doorExit(std::move(doorExit)),
+      m_wallParent(wallParent),
+      m_roadParent(roadParent),
+      m_wall2Parent(wall2Parent),
+      m_doorParent(doorParent),
+      m_walls(wallList),
+      m_roads(roadList),
+      m_walls2(wall2List),
+      m_doors(doorList),
+      m_roadRandom(roadRandom),
+      m_wall2Random(wall2Random),
+      m_in(inPos),
+      m_out(outPos),
+      m_random(engine::Random::state()) {
+    if (!m_road || !m_wall) return;
     if (size == glm::ivec2(0, 0) || startPos == outPos || startPos == glm::ivec3(0, 0, 0)) return;
 
     if (size.x < 0 || size.y < 0 || size.x > kMaxSide || size.y > kMaxSide)
         throw std::out_of_range("GenerateRandomMap() is error! size=(" + std::to_string(size.x) + ", " +
                                 std::to_string(size.y) + ") is not 0 to " + std::to_string(kMaxSide) + " cells a side");
 
-    const Placing walls{wallPrefab, wallParent, wallList};
-    const Placing roads{roadPrefab, roadParent, roadList};
-    const Placing walls2{wall2Prefab, wall2Parent, wall2List};
-    MazeGrid maze = GenerateMaze(size, startPos);
-    CreateMazeInScene(maze, inPos, outPos, walls, roads, roadRandom, walls2, wall2Random);
-    CreateGuidRoad(inPos, outPos, walls, roads, doorEnter, doorExit, doorParent, doorList);
+    const engine::Random::State outside = engine::Random::state();
+    engine::Random::SetState(m_random);
+    try {
+        m_maze = GenerateMaze(size, startPos);
+        RequireInGrid(m_maze, inPos, "CreateMazeInScene()", "inPos");
+        RequireInGrid(m_maze, outPos, "CreateMazeInScene()", "outPos");
+    } catch (...) {
+        throw;  // the engine's generator goes on after the carving's draws, as after the single call
+    }
+    m_random = engine::Random::state();
+    engine::Random::SetState(outside);
+    m_maze.SetRoad(inPos.x, inPos.z);
+    m_maze.SetRoad(outPos.x, outPos.z);
+    m_phase = Phase::Cells;
+}
+
+double MapHelper::MazeBuild::progress() const {
+    if (m_phase == Phase::Done) return 1.0;
+    const long long cells = static_cast<long long>(m_maze.size().x) * m_maze.size().y;
+    return cells > 0 ? static_cast<double>(m_next) / static_cast<double>(cells) : 1.0;
+}
+
+bool MapHelper::MazeBuild::Step(Clock::time_point until) {
+    if (m_phase == Phase::Done) return true;
+    const engine::Random::State outside = engine::Random::state();
+    engine::Random::SetState(m_random);
+    // Whatever ends the step, the build keeps its own draws and the engine's generator its own.
+    struct Swap {
+        MazeBuild& build;
+        const engine::Random::State& outside;
+        ~Swap() {
+            build.m_random = engine::Random::state();
+            engine::Random::SetState(outside);
+        }
+    } swap{*this, outside};
+
+    const Placing walls{m_wall, m_wallParent, m_walls};
+    const Placing roads{m_road, m_roadParent, m_roads};
+    const Placing walls2{m_wall2, m_wall2Parent, m_walls2};
+    if (m_phase == Phase::Cells) {
+        const int depth = m_maze.size().y;
+        const long long cells = static_cast<long long>(m_maze.size().x) * depth;
+        // The clock is read once a batch: reading it for every cell would cost more than a cell.
+        constexpr long long kBatch = 256;
+        while (m_next < cells) {
+            const long long batchEnd = std::min(cells, m_next + kBatch);
+            for (; m_next < batchEnd; ++m_next)
+                PlaceCell(m_maze, static_cast<int>(m_next / depth), static_cast<int>(m_next % depth), walls, roads,
+                          m_roadRandom, walls2, m_wall2Random);
+            if (m_next < cells && Clock::now() >= until) return false;
+        }
+        m_phase = Phase::GuideRoads;
+    }
+    CreateGuidRoad(m_in, m_out, walls, roads, m_doorEnter, m_doorExit, m_doorParent, m_doors);
+    m_phase = Phase::Done;
+    return true;
 }
 
 // A depth-first walk with backtracking over every second cell, kept on an explicit stack so
@@ -113,30 +198,21 @@ void MapHelper::Place(const Placing& kind, const glm::vec3& position, const glm:
     kind.list.push_back(&made->transform());
 }
 
-void MapHelper::CreateMazeInScene(MazeGrid& maze, glm::ivec3 inPos, glm::ivec3 outPos, const Placing& walls,
-                                  const Placing& roads, int roadRandom, const Placing& walls2, int wall2Random) {
-    RequireInGrid(maze, inPos, "CreateMazeInScene()", "inPos");
-    RequireInGrid(maze, outPos, "CreateMazeInScene()", "outPos");
-    maze.SetRoad(inPos.x, inPos.z);
-    maze.SetRoad(outPos.x, outPos.z);
-
+void MapHelper::PlaceCell(const MazeGrid& maze, int x, int z, const Placing& walls, const Placing& roads,
+                          int roadRandom, const Placing& walls2, int wall2Random) {
     const glm::vec3 up(0.0f, 1.0f, 0.0f);
-    for (int x = 0; x < maze.size().x; ++x) {
-        for (int z = 0; z < maze.size().y; ++z) {
-            const glm::vec3 p(static_cast<float>(x), 0.0f, static_cast<float>(z));
-            if (maze.IsRoad(x, z)) {
-                Place(roads, p);
-            } else if (maze.IsBorder(x, z)) {
-                Place(walls, p);
-            } else if (engine::Random::Range(0, 99) <= roadRandom) {
-                Place(roads, p);
-            } else if (engine::Random::Range(0, 99) <= wall2Random) {
-                const float angle = kWall2Angles[static_cast<std::size_t>(engine::Random::Range(0, 3))];
-                Place(walls2, p, glm::angleAxis(glm::radians(angle), up));
-            } else {
-                Place(walls, p);
-            }
-        }
+    const glm::vec3 p(static_cast<float>(x), 0.0f, static_cast<float>(z));
+    if (maze.IsRoad(x, z)) {
+        Place(roads, p);
+    } else if (maze.IsBorder(x, z)) {
+        Place(walls, p);
+    } else if (engine::Random::Range(0, 99) <= roadRandom) {
+        Place(roads, p);
+    } else if (engine::Random::Range(0, 99) <= wall2Random) {
+        const float angle = kWall2Angles[static_cast<std::size_t>(engine::Random::Range(0, 3))];
+        Place(walls2, p, glm::angleAxis(glm::radians(angle), up));
+    } else {
+        Place(walls, p);
     }
 }
 

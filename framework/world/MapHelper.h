@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <memory>
 #include <span>
 #include <vector>
@@ -8,6 +9,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/assets/Template.h"
+#include "engine/core/Random.h"
 #include "framework/world/MazeGrid.h"
 
 namespace engine {
@@ -55,6 +57,44 @@ public:
                                   NodeList& wall2List, int wall2Random, const Prefab& doorEnter,
                                   const Prefab& doorExit, NodeList& doorList, engine::Transform* doorParent);
 
+    // GenerateRandomMap spread over calls: the same checks and errors, the same objects in the
+    // same order with the same draws, but each Step makes objects only until its deadline, so
+    // a large maze can be built over frames. The draws come from the engine's generator as it
+    // stood when the build was made, kept apart from it between steps: what else draws in
+    // between changes nothing in the maze, and the engine's generator is left as it was. The
+    // lists must outlive the build.
+    class MazeBuild {
+    public:
+        using Clock = std::chrono::steady_clock;
+        MazeBuild(glm::ivec2 size, glm::ivec3 startPos, glm::ivec3 inPos, glm::ivec3 outPos, Prefab wallPrefab,
+                  engine::Transform* wallParent, NodeList& wallList, Prefab roadPrefab, int roadRandom,
+                  engine::Transform* roadParent, NodeList& roadList, Prefab wall2Prefab, engine::Transform* wall2Parent,
+                  NodeList& wall2List, int wall2Random, Prefab doorEnter, Prefab doorExit, NodeList& doorList,
+                  engine::Transform* doorParent);
+        MazeBuild(const MazeBuild&) = delete;
+        MazeBuild& operator=(const MazeBuild&) = delete;
+
+        // Makes objects until `until` (at least one cell's worth); true once all are made.
+        bool Step(Clock::time_point until);
+        bool done() const { return m_phase == Phase::Done; }
+        // The share of the cells made, 0 to 1.
+        double progress() const;
+        // The generator as the build has left it: where the one-call build leaves the engine's.
+        const engine::Random::State& random() const { return m_random; }
+
+    private:
+        enum class Phase { Cells, GuideRoads, Done };
+        Prefab m_wall, m_road, m_wall2, m_doorEnter, m_doorExit;
+        engine::Transform *m_wallParent, *m_roadParent, *m_wall2Parent, *m_doorParent;
+        NodeList &m_walls, &m_roads, &m_walls2, &m_doors;
+        int m_roadRandom, m_wall2Random;
+        glm::ivec3 m_in, m_out;
+        MazeGrid m_maze{glm::ivec2(0, 0)};
+        engine::Random::State m_random;
+        Phase m_phase = Phase::Done;
+        long long m_next = 0;  // the next cell, x outer and z inner
+    };
+
     // Merges the meshes of `childs` into one mesh on `root`, drawn with one material: the
     // children's main textures are packed without gaps into an atlas of at most 1920 x 1920,
     // each child's texture coordinates (clamped to 0..1) move into its rectangle, the meshes
@@ -75,8 +115,8 @@ private:
     struct Placing;
 
     static MazeGrid GenerateMaze(glm::ivec2 size, glm::ivec3 startPos);
-    static void CreateMazeInScene(MazeGrid& maze, glm::ivec3 inPos, glm::ivec3 outPos, const Placing& walls,
-                                  const Placing& roads, int roadRandom, const Placing& walls2, int wall2Random);
+    static void PlaceCell(const MazeGrid& maze, int x, int z, const Placing& walls, const Placing& roads,
+                          int roadRandom, const Placing& walls2, int wall2Random);
     static void CreateGuidRoad(glm::ivec3 inPos, glm::ivec3 outPos, const Placing& walls, const Placing& roads,
                                const Prefab& doorEnter, const Prefab& doorExit, engine::Transform* doorParent,
                                NodeList& doorList);

@@ -51,8 +51,19 @@ void WorldGame::Start() {
     const auto* built = maze ? maze->GetComponent<WorldMaze>() : nullptr;
     m_seed = built ? built->builtSeed() : RoundSeed();
     g_nextSeed = m_seed;  // a retry builds this maze again
-    engine::Time::SetTimeScale(1.0f);
     ShowOnly(nullptr);
+    if (built && !built->built()) {
+        // Nothing moves and no time counts until the maze stands.
+        m_state = State::Building;
+        engine::Time::SetTimeScale(0.0f);
+        return;
+    }
+    Begin();
+}
+
+void WorldGame::Begin() {
+    m_state = State::Playing;
+    engine::Time::SetTimeScale(1.0f);
     PostHunter();
     PlaceWanderers();
 }
@@ -102,6 +113,11 @@ void WorldGame::PlaceWanderers() {
 }
 
 void WorldGame::LateUpdate() {
+    if (m_state == State::Building) {
+        const auto* built = maze ? maze->GetComponent<WorldMaze>() : nullptr;
+        if (built && !built->built()) return;
+        Begin();
+    }
     if (m_state == State::Playing) {
         m_time += engine::Time::deltaTime();
         KeepHunterFree();

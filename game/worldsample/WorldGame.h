@@ -18,7 +18,8 @@
 // put back there. At the start of a round it posts the hunter beside the way
 // to the exit, near the exit, where it guards without standing on the way, and puts the
 // wanderers on roads away from the entrance. Every round's maze comes from a seed of its own,
-// shown on screen; `--seed N` plays the first round of N again.
+// shown on screen; `--seed N` plays the first round of N again. A maze built over frames is
+// waited for: the round, its clock and everything that moves start once it stands.
 class WorldGame : public engine::Component {
 public:
     engine::Ref<engine::GameObject> maze, player, hunter, hunterNear, hunterFar;
@@ -46,7 +47,8 @@ protected:
     void LateUpdate() override;
 
 private:
-    enum class State { Playing, Paused, Won, Lost };
+    enum class State { Building, Playing, Paused, Won, Lost };
+    void Begin();
     void End(State state);
     void Restart(std::uint32_t seed);
     void PostHunter();

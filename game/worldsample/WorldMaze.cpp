@@ -1,10 +1,12 @@
 #include "game/worldsample/WorldMaze.h"
 
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/assets/ResourcesStore.h"
@@ -13,6 +15,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/TypeRegistry.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/ui/Text.h"
 #include "framework/world/MapHelper.h"
 #include "game/worldsample/WorldGame.h"
 
@@ -80,38 +84,116 @@ void WorldMaze::Awake() {
     using Vesk::Basic::MapHelper;
     m_builtSeed = seed >= 0 ? static_cast<std::uint32_t>(seed) : WorldGame::RoundSeed();
     engine::Random::InitState(m_builtSeed);
+    if (buildingPanel) buildingPanel->SetActive(false);
 
     const auto wall = Named("wallPrefab", wallPrefab), road = Named("roadPrefab", roadPrefab),
                wall2 = Named("wall2Prefab", wall2Prefab), in = Named("doorEnter", doorEnter),
                out = Named("doorExit", doorExit);
-    glm::ivec2 grid(0, 0);
-    MapHelper::NodeList walls, roads, walls2, doors;
-    std::exception_ptr failed;
+    m_phase = Phase::Combine;
     try {
         const glm::ivec3 start = Cell("startPos", startPos), inCell = Cell("inPos", inPos),
                          outCell = Cell("outPos", outPos);
-        grid = {Whole("size", size.x, 0, kMaxSide), Whole("size", size.y, 0, kMaxSide)};
-        MapHelper::GenerateRandomMap(grid, start, inCell, outCell, wall, Node(wallParent), walls,
-                                     road, roadRandom, Node(roadParent), roads, wall2, Node(wall2Parent), walls2,
-                                     wall2Random, in, out, doors, Node(doorParent));
+        m_grid = {Whole("size", size.x, 0, kMaxSide), Whole("size", size.y, 0, kMaxSide)};
+        m_build = std::make_unique<MapHelper::MazeBuild>(m_grid, start, inCell, outCell, wall, Node(wallParent), m_walls,
+                                                         road, roadRandom, Node(roadParent), m_roads, wall2,
+                                                         Node(wall2Parent), m_walls2, wall2Random, in, out, m_doors,
+                                                         Node(doorParent));
     } catch (const std::exception&) {
-        failed = std::current_exception();  // reported once the rest of the world stands
+        m_failed = std::current_exception();  // reported once the rest of the world stands
+        m_grid = {0, 0};
     }
+    if (m_build && !m_build->done() && static_cast<long long>(m_grid.x) * m_grid.y > kAtOnceCells) {
+        // The navigation surface beside the maze would bake in its own Awake, before the maze
+        // stands; the maze bakes it once its walls are merged.
+        if (auto* surface = gameObject().GetComponent<engine::NavMeshSurface>()) surface->buildOnAwake = false;
+        m_phase = Phase::Cells;
+        ShowProgress(0.0);
+        return;
+    }
+    if (m_build) {
+        try {
+            m_build->Step(MapHelper::MazeBuild::Clock::time_point::max());
+        } catch (const std::exception&) {
+            m_failed = std::current_exception();
+        }
+        // As the one-call build leaves it: what draws next goes on from the maze's draws.
+        engine::Random::SetState(m_build->random());
+    }
+    m_phase = Phase::Done;
+    Combine();
+    if (m_failed) std::rethrow_exception(std::exchange(m_failed, nullptr));
+}
 
-    m_route = WorldRoute(grid.x, grid.y);
-    for (const engine::Transform* r : roads) {
+void WorldMaze::Update() {
+    using Clock = Vesk::Basic::MapHelper::MazeBuild::Clock;
+    if (m_phase == Phase::Done) return;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kFrameBudgetMs);
+    auto* surface = gameObject().GetComponent<engine::NavMeshSurface>();
+    // Shares of the whole, as the parts take on a desktop: the objects half, the bake the rest.
+    constexpr double kCells = 0.5, kCombine = 0.05;
+    switch (m_phase) {
+    case Phase::Cells:
+        try {
+            if (!m_build->Step(until)) {
+                ShowProgress(kCells * m_build->progress());
+                return;
+            }
+        } catch (const std::exception&) {
+            m_failed = std::current_exception();
+        }
+        m_phase = Phase::Combine;
+        ShowProgress(kCells);
+        return;
+    case Phase::Combine:
+        m_phase = Phase::Bake;
+        try {
+            Combine();
+        } catch (const std::exception&) {
+            if (!m_failed) m_failed = std::current_exception();  // the roads still get their mesh
+        }
+        if (surface) surface->StartBake();
+        ShowProgress(kCells + kCombine);
+        return;
+    case Phase::Bake:
+        if (surface && !surface->ContinueBake(until)) {
+            ShowProgress(kCells + kCombine + (1.0 - kCells - kCombine) * surface->bakeProgress());
+            return;
+        }
+        m_phase = Phase::Done;
+        m_build.reset();
+        if (buildingPanel) buildingPanel->SetActive(false);
+        if (m_failed) std::rethrow_exception(std::exchange(m_failed, nullptr));
+        return;
+    case Phase::Done:
+        return;
+    }
+}
+
+void WorldMaze::ShowProgress(double share) {
+    if (buildingPanel && !buildingPanel->activeSelf()) buildingPanel->SetActive(true);
+    auto* text = buildingLabel ? buildingLabel->GetComponent<engine::Text>() : nullptr;
+    if (!text) return;
+    const std::string shown = "正在建造迷宫 " + std::to_string(static_cast<int>(share * 100.0)) + "%";
+    if (shown != m_shown) text->SetText(m_shown = shown);
+}
+
+void WorldMaze::Combine() {
+    using Vesk::Basic::MapHelper;
+    m_route = WorldRoute(m_grid.x, m_grid.y);
+    for (const engine::Transform* r : m_roads) {
         const glm::vec3 p = r->position();
         m_route.MarkRoad({static_cast<int>(std::lround(p.x)), static_cast<int>(std::lround(p.z))});
     }
     // What stands outside the grid belongs to the guide roads.
     std::size_t inGrid = 0, guide = 0;
-    for (const MapHelper::NodeList* list : {&roads, &walls, &walls2, &doors})
+    for (const MapHelper::NodeList* list : {&m_roads, &m_walls, &m_walls2, &m_doors})
         for (const engine::Transform* t : *list) {
             const glm::vec3 p = t->position();
-            const bool inside = p.x >= 0.0f && p.z >= 0.0f && p.x < static_cast<float>(grid.x) && p.z < static_cast<float>(grid.y);
+            const bool inside = p.x >= 0.0f && p.z >= 0.0f && p.x < static_cast<float>(m_grid.x) && p.z < static_cast<float>(m_grid.y);
             ++(inside ? inGrid : guide);
         }
-    walls.insert(walls.end(), walls2.begin(), walls2.end());
+    MapHelper::NodeList walls = std::move(m_walls);
+    walls.insert(walls.end(), m_walls2.begin(), m_walls2.end());
     if (!combinedWalls) {
         engine::Log::Error("WorldMaze: combinedWalls names no object to merge the walls on");
     } else if (walls.empty()) {
@@ -122,7 +204,8 @@ void WorldMaze::Awake() {
     engine::Log::Info("WorldMaze: seed " + std::to_string(m_builtSeed) + ", " + std::to_string(inGrid) +
                       " objects in the maze, " + std::to_string(guide) + " along the guide roads, " +
                       std::to_string(walls.size()) + " walls drawn as one mesh");
-    if (failed) std::rethrow_exception(failed);
+    m_walls.clear(), m_roads.clear(), m_walls2.clear(), m_doors.clear();
+    m_walls.shrink_to_fit(), m_roads.shrink_to_fit(), m_walls2.shrink_to_fit(), m_doors.shrink_to_fit();
 }
 
 void WorldMaze::RegisterKind() {
@@ -144,5 +227,7 @@ void WorldMaze::RegisterKind() {
         .Field("roadParent", &WorldMaze::roadParent)
         .Field("wall2Parent", &WorldMaze::wall2Parent)
         .Field("doorParent", &WorldMaze::doorParent)
-        .Field("combinedWalls", &WorldMaze::combinedWalls);
+        .Field("combinedWalls", &WorldMaze::combinedWalls)
+        .Field("buildingPanel", &WorldMaze::buildingPanel)
+        .Field("buildingLabel", &WorldMaze::buildingLabel);
 }

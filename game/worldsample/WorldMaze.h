@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 
@@ -9,10 +10,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/GameObject.h"
 #include "engine/core/Object.h"
+#include "framework/world/MapHelper.h"
 #include "game/worldsample/WorldRoute.h"
 
 // The world sample's maze ("WorldMaze"): when its object is created it builds a random maze
-// from its templates and merges the walls of both kinds into one mesh on `combinedWalls`. A
+// from its templates and merges the walls of both kinds into one mesh on `combinedWalls`; a
+// large one is built over frames (see kAtOnceCells), and built() says when it stands. A
 // template that fails costs what it would have made: the rest of the world is still put
 // together, and then the error goes on. What it built (cells, guide roads, walls merged) goes to
 // the log; the game reads its roads through route().
@@ -31,6 +34,12 @@ public:
     // 0 or more: this maze every run; below 0: the round's seed (see WorldGame::RoundSeed).
     int seed = -1;
     engine::Ref<engine::GameObject> wallParent, roadParent, wall2Parent, doorParent, combinedWalls;
+    // Shown while a large maze is built over frames, hidden once it stands; the label (a Text)
+    // says how far the building has come.
+    engine::Ref<engine::GameObject> buildingPanel, buildingLabel;
+
+    // True once the maze, its merged walls and the navigation mesh on its object stand.
+    bool built() const { return m_phase == Phase::Done; }
 
     // The seed the maze was built from.
     std::uint32_t builtSeed() const { return m_builtSeed; }
@@ -41,18 +50,33 @@ public:
     // Where the exit door stands across its guide road, on the road's axis.
     glm::vec3 exitDoorPosition() const;
 
-    // The maze, its merged walls and the navigation mesh baked over it are all made in the
-    // frame the scene starts: 201 cells a side takes about 1 s on a desktop, and the time grows
-    // with the cells, so a larger maze is refused rather than freezing the window for longer.
-    static constexpr int kMaxSide = 201;
+    // A maze of up to kAtOnceCells cells is made in the frame the scene starts, as fast as it
+    // can be; a larger one is made over frames, kFrameBudgetMs of each, with the building
+    // panel shown, and the navigation surface on the maze's object baked after it. 601 cells
+    // a side takes about 15 s that way on a desktop, the window live throughout; the time grows
+    // with the cells, so a larger maze is refused.
+    static constexpr int kMaxSide = 601;
+    static constexpr long long kAtOnceCells = 101 * 101;
+    static constexpr int kFrameBudgetMs = 12;
     static constexpr int kMaxCell = 1'000'000;
 
     static void RegisterKind();
 
 protected:
     void Awake() override;
+    void Update() override;
 
 private:
+    enum class Phase { Cells, Combine, Bake, Done };
+    void Combine();
+    void ShowProgress(double share);
+
     std::uint32_t m_builtSeed = 0;
+    Phase m_phase = Phase::Done;
+    std::unique_ptr<Vesk::Basic::MapHelper::MazeBuild> m_build;
+    Vesk::Basic::MapHelper::NodeList m_walls, m_roads, m_walls2, m_doors;
+    glm::ivec2 m_grid{0, 0};
+    std::exception_ptr m_failed;
+    std::string m_shown;
     WorldRoute m_route{0, 0};
 };

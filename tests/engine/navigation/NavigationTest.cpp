@@ -2,9 +2,12 @@
 #include <string>
 
 #include "engine/navigation/NavMesh.h"
+#include "engine/navigation/NavMeshBuild.h"
+#include "engine/navigation/NavMeshData.h"
 #include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/navigation/NavigationKinds.h"
+#include "engine/physics/Collider.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 namespace {
@@ -281,6 +284,57 @@ TEST_F(NavigationTestF, AnAgentOfASizePastItsRangeStandsOnNothingAndNamesTheFiel
         EXPECT_TRUE(log.Contains(std::string("NavMeshAgent: Odd: ") + c.fault + "; it stands on no navigation mesh"));
         engine::Object::DestroyImmediate(go);
     }
+}
+
+// Baked in steps on the calling thread alone (as where no thread can be made), with each
+// step's deadline already past, the mesh is tile for tile the one the single call bakes; and
+// a surface baking over frames keeps its old mesh until the new one is done.
+TEST_F(NavigationTestF, ABakeInStepsWithoutThreadsIsTheMeshOfTheSingleCall) {
+    std::vector<glm::vec3> vertices;
+    std::vector<int> indices;
+    for (engine::Collider* c : level->GetComponentsInChildren<engine::Collider>()) c->AppendTriangles(vertices, indices);
+    engine::NavMeshBuildSettings s;
+    s.agentRadius = 0.4f;
+    s.voxelSize = 0.2f;
+    s.tileSize = 16;
+    std::string error;
+    engine::NavMeshPtr once = engine::BakeNavMesh(vertices, indices, s, error);
+    ASSERT_TRUE(once) << error;
+
+    engine::NavMeshBake bake(vertices, indices, s, 0);
+    int steps = 0;
+    double last = 0.0;
+    while (!bake.Step(engine::NavMeshBake::Clock::now())) {
+        ++steps;
+        EXPECT_GE(bake.progress(), last);
+        last = bake.progress();
+    }
+    EXPECT_GT(steps, 10) << "the bake did not stop at its deadlines";
+    engine::NavMeshPtr stepped = bake.Finish(error);
+    ASSERT_TRUE(stepped) << error;
+    // The same polygons answer every point of the floor alike.
+    const engine::NavMeshData a(engine::NavMeshPtr(once.release()), 0.8f), b(engine::NavMeshPtr(stepped.release()), 0.8f);
+    int found = 0;
+    for (float x = -9.75f; x < 10.0f; x += 0.5f)
+        for (float z = -9.75f; z < 10.0f; z += 0.5f) {
+            glm::vec3 pa(0.0f), pb(0.0f);
+            const std::uint32_t ra = a.Nearest({x, 0, z}, {0.3f, 1, 0.3f}, -1, pa);
+            const std::uint32_t rb = b.Nearest({x, 0, z}, {0.3f, 1, 0.3f}, -1, pb);
+            ASSERT_EQ(ra, rb) << x << ", " << z;
+            EXPECT_EQ(pa, pb) << x << ", " << z;
+            found += ra != 0;
+        }
+    EXPECT_GT(found, 1000);
+
+    auto* surface = level->GetComponent<NavMeshSurface>();
+    engine::Object::DestroyImmediate(&level->transform().Find("Wall")->gameObject());
+    surface->StartBake();
+    EXPECT_TRUE(surface->baking());
+    EXPECT_TRUE(surface->hasNavMesh()) << "the old mesh serves while the new one bakes";
+    while (!surface->ContinueBake(engine::NavMeshBake::Clock::now())) EXPECT_TRUE(surface->hasNavMesh());
+    EXPECT_FALSE(surface->baking());
+    NavMeshHit hit;
+    EXPECT_TRUE(NavMesh::SamplePosition({-2, 0, 0}, hit, 0.3f, NavMesh::AllAreas)) << "where the wall stood is walkable now";
 }
 
 }  // namespace

@@ -402,4 +402,50 @@ TEST_F(MapHelperTest, A501GridCarvesAndBuildsInOneCall) {
     EXPECT_EQ(roads.size(), 2u * 250u * 250u - 1u + 2u + 40u);
 }
 
+// Built over many short steps, with other draws from the engine's generator in between, the
+// maze is the one the single call builds: the same objects, in the same order, at the same
+// places and turns; and the generator is left to its other users as they had it.
+TEST_F(MapHelperTest, AMazeBuiltInStepsIsTheOneTheSingleCallBuilds) {
+    const Map map{{41, 31}, {1, 0, 1}, {1, 0, 0}, {39, 0, 30}, 10, 30};
+    Random::InitState(kSeed);
+    Generate(map);
+    const int firstDrawAfter = Random::Range(0, 1 << 20);
+    struct Placed {
+        glm::vec3 position;
+        glm::quat rotation;
+        bool operator==(const Placed&) const = default;
+    };
+    const auto placed = [](const MapHelper::NodeList& list) {
+        std::vector<Placed> out;
+        for (const Transform* t : list) out.push_back({t->position(), t->rotation()});
+        return out;
+    };
+    const auto once = std::array{placed(walls), placed(roads), placed(walls2), placed(doors)};
+
+    MapHelper::NodeList w, r, w2, d;
+    Random::InitState(kSeed);
+    MapHelper::MazeBuild build(map.size, map.start, map.in, map.out, wall, Parent(0), w, road, map.roadRandom, Parent(1),
+                               r, wall2, Parent(2), w2, map.wall2Random, doorEnter, doorExit, d, Parent(3));
+    Random::InitState(99);
+    const int othersFirst = Random::Range(0, 1 << 20);
+    Random::InitState(99);
+    int steps = 0;
+    double lastProgress = 0.0;
+    // A deadline already past: each step makes one batch of cells.
+    while (!build.Step(MapHelper::MazeBuild::Clock::now())) {
+        ++steps;
+        EXPECT_GE(build.progress(), lastProgress);
+        lastProgress = build.progress();
+        if (steps == 1) EXPECT_EQ(Random::Range(0, 1 << 20), othersFirst) << "the build drew from the engine's generator";
+        else Random::Range(0, 7);
+    }
+    EXPECT_GT(steps, 2) << "the build did not stop at its deadlines";
+    EXPECT_TRUE(build.done());
+    EXPECT_EQ(build.progress(), 1.0);
+    const auto stepped = std::array{placed(w), placed(r), placed(w2), placed(d)};
+    for (std::size_t k = 0; k < once.size(); ++k) EXPECT_TRUE(stepped[k] == once[k]) << "list " << k;
+    Random::SetState(build.random());
+    EXPECT_EQ(Random::Range(0, 1 << 20), firstDrawAfter) << "the build's own draws end where the single call's do";
+}
+
 }  // namespace

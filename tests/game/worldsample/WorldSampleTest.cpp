@@ -6,7 +6,17 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/assets/ResourcesStore.h"
 #include "engine/assets/Template.h"
+#include "engine/core/Random.h"
+#include "engine/core/Time.h"
+#include "engine/mesh/MeshKinds.h"
+#include "engine/navigation/NavMeshSurface.h"
+#include "engine/navigation/NavigationKinds.h"
+#include "engine/physics/PhysicsKinds.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/UIKinds.h"
+#include "framework/world/MapHelper.h"
 #include "engine/core/ErrorBoundary.h"
 #include "game/worldsample/WorldFollowCamera.h"
 #include "game/worldsample/WorldGame.h"
@@ -157,9 +167,9 @@ TEST_F(WorldMazeTest, NumbersOutsideTheirRangeAreErrorsNamingTheFieldBeforeAnyth
         const char* fault;
     };
     const Case cases[] = {
-        {R"(size="1e30 1e30")", "WorldMaze: size 1e+30 is not 0 to 201"},
-        {R"(size="21 202")", "WorldMaze: size 202 is not 0 to 201"},
-        {R"(size="-1 21")", "WorldMaze: size -1 is not 0 to 201"},
+        {R"(size="1e30 1e30")", "WorldMaze: size 1e+30 is not 0 to 601"},
+        {R"(size="21 602")", "WorldMaze: size 602 is not 0 to 601"},
+        {R"(size="-1 21")", "WorldMaze: size -1 is not 0 to 601"},
         {R"(startPos="1e30 0 1")", "WorldMaze: startPos 1e+30 is not -1000000 to 1000000"},
         {R"(outPos="19 -3e9 20")", "WorldMaze: outPos -3e+09 is not -1000000 to 1000000"},
     };
@@ -177,6 +187,88 @@ TEST_F(WorldMazeTest, NumbersOutsideTheirRangeAreErrorsNamingTheFieldBeforeAnyth
         EXPECT_EQ(maze->GetComponent<WorldMaze>()->route().width(), 0) << "nothing was built";
         engine::Object::DestroyImmediate(maze);
     }
+}
+
+// A maze past the size built at once is built over frames from the sample's own templates:
+// the frame loop keeps turning while the building panel shows how far it has come, the round
+// waits with nothing moving, and what stands at the end is the maze the single call builds
+// from the same seed, its navigation mesh baked.
+TEST_F(WorldMazeTest, ALargeMazeIsBuiltOverFramesAsTheSingleCallBuildsIt) {
+    engine::ResourcesStore::Instance().Reset();
+    engine::ResourcesStore::Instance().SetRoot(VESK_SOURCE_DIR "/samples/world/Resources");
+    engine::RegisterUIKinds();
+    engine::RegisterMeshKinds();
+    engine::RegisterPhysicsKinds();
+    engine::RegisterNavigationKinds();
+    RegisterWorldSample();
+    constexpr int kSide = 121;
+    static_assert(kSide * kSide > WorldMaze::kAtOnceCells);
+    engine::GameObject* rig = engine::Template::FromText(R"(<Template><Object name="Rig">
+        <Object name="Maze" id="m">
+          <WorldMaze wallPrefab="Maze/Wall" roadPrefab="Maze/Road" wall2Prefab="Maze/Wall2" doorEnter="Maze/DoorIn"
+                     doorExit="Maze/DoorOut" size="121 121" startPos="1 0 1" inPos="1 0 0" outPos="119 0 120"
+                     seed="77" wallParent="#w" roadParent="#r" wall2Parent="#w2" doorParent="#d" combinedWalls="#c"
+                     buildingPanel="#panel" buildingLabel="#label"/>
+          <NavMeshSurface agentRadius="0.3" agentHeight="1.2" voxelSize="0.1"/>
+          <Object name="W" id="w"/><Object name="R" id="r"/><Object name="W2" id="w2"/><Object name="D" id="d"/>
+          <Object name="C" id="c"/>
+        </Object>
+        <Object name="Game"><WorldGame maze="#m"/></Object>
+        <Object name="Panel" id="panel" active="false"><Object name="Label" id="label"><Text text=""/></Object></Object>
+      </Object></Template>)",
+                                                         "Rig.prefab")
+                                   ->Instantiate();
+    auto* maze = rig->transform().Find("Maze")->gameObject().GetComponent<WorldMaze>();
+    auto* surface = maze->gameObject().GetComponent<engine::NavMeshSurface>();
+    engine::GameObject& panel = rig->transform().Find("Panel")->gameObject();
+    const auto* label = rig->transform().Find("Panel/Label")->gameObject().GetComponent<engine::Text>();
+    ASSERT_FALSE(maze->built());
+    EXPECT_FALSE(surface->hasNavMesh()) << "the surface waits for the maze";
+
+    int frames = 0;
+    int lastShare = -1;
+    bool rising = true;
+    while (!maze->built() && frames < 100000) {
+        Frame();
+        ++frames;
+        if (maze->built()) break;
+        EXPECT_TRUE(panel.activeSelf());
+        EXPECT_EQ(engine::Time::timeScale(), 0.0f) << "nothing moves while the maze is built";
+        const std::string shown = label->text();
+        ASSERT_EQ(shown.rfind("正在建造迷宫 ", 0), 0u) << shown;
+        const int share = std::stoi(shown.substr(std::string("正在建造迷宫 ").size()));
+        rising = rising && share >= lastShare && share <= 100;
+        lastShare = share;
+    }
+    ASSERT_TRUE(maze->built());
+    EXPECT_GT(frames, 3) << "the frame loop turned while the maze was built";
+    EXPECT_TRUE(rising) << "the share shown went back";
+    EXPECT_GT(lastShare, 50);
+    Frame();
+    EXPECT_FALSE(panel.activeSelf());
+    EXPECT_EQ(engine::Time::timeScale(), 1.0f) << "the round starts once the maze stands";
+    EXPECT_TRUE(surface->hasNavMesh());
+    EXPECT_TRUE(engine::CaughtErrors::Since(0).empty());
+
+    using Vesk::Basic::MapHelper;
+    MapHelper::NodeList walls, roads, walls2, doors;
+    engine::GameObject* parent = engine::GameObject::Create("Again");
+    auto& store = engine::ResourcesStore::Instance();
+    engine::Random::InitState(77);
+    MapHelper::GenerateRandomMap({kSide, kSide}, {1, 0, 1}, {1, 0, 0}, {kSide - 2, 0, kSide - 1},
+                                 store.Load<engine::Template>("Maze/Wall"), &parent->transform(), walls,
+                                 store.Load<engine::Template>("Maze/Road"), maze->roadRandom, &parent->transform(), roads,
+                                 store.Load<engine::Template>("Maze/Wall2"), &parent->transform(), walls2, maze->wall2Random,
+                                 store.Load<engine::Template>("Maze/DoorIn"), store.Load<engine::Template>("Maze/DoorOut"),
+                                 doors, &parent->transform());
+    WorldRoute once(kSide, kSide);
+    for (const engine::Transform* r : roads)
+        once.MarkRoad({static_cast<int>(std::lround(r->position().x)), static_cast<int>(std::lround(r->position().z))});
+    int differ = 0;
+    for (int x = 0; x < kSide; ++x)
+        for (int z = 0; z < kSide; ++z) differ += once.IsRoad({x, z}) != maze->route().IsRoad({x, z});
+    EXPECT_EQ(differ, 0);
+    engine::ResourcesStore::Instance().Reset();
 }
 
 }  // namespace
