@@ -137,7 +137,8 @@ void UIInput::HandleUp(glm::vec2 p) {
     Button* under = m_hovered.get();  // HandleMove has just looked
     const bool clicks = pressed && !m_dragging && under == pressed && pressed->IsInteractable();
     TapArea* tapped = m_tapCandidate.get();
-    if (m_dragging || TapArea::Under(GraphicAt(p)) != tapped) tapped = nullptr;
+    // Looked up only for a press that a tap area took: a ray cast walks the whole drawing.
+    if (tapped && (m_dragging || TapArea::Under(GraphicAt(p)) != tapped)) tapped = nullptr;
     m_tapCandidate = nullptr;
     m_down = false;
     m_dragging = false;
