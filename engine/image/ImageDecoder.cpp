@@ -36,6 +36,8 @@ std::uint32_t BigEndian32(const unsigned char* at) {
 // than that reading failed. The chunks are walked here first (lengths and checksums, up to the
 // IEND chunk), so a file cut short or damaged on the way is refused with what is wrong with it,
 // before libpng sees it. What is left for libpng to find is damage inside the compressed pixels.
+// A damaged ancillary chunk (a note, a colour profile: lower case first letter) is let through,
+// as libpng drops it and draws the picture all the same.
 void RequireWholePng(const Texture& texture) {
     const std::vector<unsigned char>& b = texture.bytes();
     const auto fail = [&](const std::string& why) {
@@ -51,7 +53,8 @@ void RequireWholePng(const Texture& texture) {
             fail("the file is cut short inside its " + type + " chunk at byte " + std::to_string(at) + ", which claims " +
                  std::to_string(length) + " bytes where " + std::to_string(b.size() - at - 12) + " remain");
         const std::uint32_t crc = BigEndian32(&b[at + 8 + length]);
-        if (SDL_crc32(0, &b[at + 4], std::size_t{length} + 4) != crc)
+        const bool critical = (b[at + 4] & 0x20) == 0;
+        if (critical && SDL_crc32(0, &b[at + 4], std::size_t{length} + 4) != crc)
             fail("its " + type + " chunk at byte " + std::to_string(at) + " is damaged (its checksum does not match)");
         if (type == "IEND") return;
         at += std::size_t{length} + 12;

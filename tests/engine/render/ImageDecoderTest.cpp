@@ -240,6 +240,21 @@ std::shared_ptr<Texture> Png(int width, int height, std::uint32_t (*rgba)(int x,
     return std::make_shared<Texture>("Sprites/big.png", std::move(buffer), Texture::FileType::Png, width, height);
 }
 
+// A note (an ancillary chunk) whose checksum is wrong says nothing about the pixels: it is
+// passed over, as libpng passes over it, and the picture is drawn at every size.
+TEST(ImageDecoder, APngWithADamagedNoteIsDrawnAllTheSame) {
+    std::vector<unsigned char> bytes = render_test::SolidBitmap(Texture::FileType::Png, 6, 4, 10, 200, 30)->bytes();
+    // After the signature and the header chunk (8 + 25 bytes): tEXt "a\0b" with a wrong checksum.
+    const unsigned char note[] = {0, 0, 0, 3, 't', 'E', 'X', 't', 'a', 0, 'b', 0xDE, 0xAD, 0xBE, 0xEF};
+    bytes.insert(bytes.begin() + 33, std::begin(note), std::end(note));
+    const Texture texture("Sprites/noted.png", bytes, Texture::FileType::Png, 6, 4);
+    for (const int width : {0, 3}) {
+        SCOPED_TRACE(width);
+        const engine::SharedSurface s = engine::ImageDecoder::Decode(texture, width, width ? 2 : 0);
+        EXPECT_EQ(Pixel(s.get(), s->w / 2, s->h / 2), 0xFF0AC81Eu);
+    }
+}
+
 TEST(ImageDecoder, APngDrawnSmallerIsTheMeanOfThePixelsEachCoversWeightedByOpacity) {
     // Left half opaque red, right half clear blue: the blue must not tint what it is averaged into.
     const auto halves = [] { return Png(4, 2, [](int x, int) { return x < 2 ? 0xFF0000FFu : 0x0000FF00u; }); };
