@@ -131,13 +131,7 @@ engine::Task GamePanel::Typing() {
 void GamePanel::FinishTyping() {
     if (!m_typing || !CurDialogue) return;
     m_typing = false;
-    std::string whole;
-    for (int unit = 0;; ++unit) {
-        const std::optional<std::string_view> typed = TypedAt(CurDialogue->Dialog, unit);
-        if (!typed) break;
-        whole += *typed;
-    }
-    if (DialogueText) DialogueText->SetText(whole);
+    if (DialogueText) DialogueText->SetText(Utf16Typing::Whole(CurDialogue->Dialog));
     StopTask(m_typingTask);
     m_typingTask = StartTask(AfterTyping());
 }

@@ -393,9 +393,7 @@ void SceneUIPanel::FinishLine() {
     if (!m_typing || !m_sequence || m_typing->node != CurSceneNode) return;
     const TypingLine typing = *std::exchange(m_typing, std::nullopt);
     // The same whole characters the typing would have shown by its end.
-    const std::string& dialog = *typing.node->CharacterNodes[typing.line].CharacterDialog;
-    stringBuilder.clear();
-    for (std::size_t at = 0; at < dialog.size();) stringBuilder.append(Utf16Typing::Next(dialog, at).utf8);
+    stringBuilder = Utf16Typing::Whole(*typing.node->CharacterNodes[typing.line].CharacterDialog);
     if (Text* label = m_characterDialogText.get()) label->SetText(stringBuilder);
     // The typing sound goes on through the pause, as after a line typed to its end. Stopping
     // drops the sequence's hold on this panel; `self` keeps it and hands it to the next.

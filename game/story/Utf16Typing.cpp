@@ -51,3 +51,9 @@ int Utf16Typing::CodeUnits(std::string_view line) {
     for (std::size_t at = 0; at < line.size();) units += Next(line, at).codeUnits;
     return units;
 }
+
+std::string Utf16Typing::Whole(std::string_view line) {
+    std::string shown;
+    for (std::size_t at = 0; at < line.size();) shown += Next(line, at).utf8;
+    return shown;
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 // A dialogue line read for typing. The line is typed one UTF-16 code unit at a time (that is
@@ -18,4 +19,6 @@ public:
     static Character Next(std::string_view line, std::size_t& at);
     // The number of UTF-16 code units of the whole line.
     static int CodeUnits(std::string_view line);
+    // What the label shows once the whole line is typed: a tap that finishes a line shows this.
+    static std::string Whole(std::string_view line);
 };

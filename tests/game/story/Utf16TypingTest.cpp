@@ -41,8 +41,10 @@ TEST(Utf16Typing, CountsCodeUnitsAndKeepsCharactersWhole) {
     for (const Case& c : cases) {
         EXPECT_EQ(Typed(c.line), c.typed) << c.line;
         int units = 0;
-        for (const auto& [text, n] : c.typed) units += n;
+        std::string whole;
+        for (const auto& [text, n] : c.typed) units += n, whole += text;
         EXPECT_EQ(Utf16Typing::CodeUnits(c.line), units) << c.line;
+        EXPECT_EQ(Utf16Typing::Whole(c.line), whole) << c.line;
     }
 }
 
