@@ -1,30 +1,14 @@
 #include "game/worldsample/WorldMarker.h"
 
-#include "engine/core/Time.h"
 #include "engine/core/TypeRegistry.h"
 #include "engine/platform/Platform.h"
 #include "engine/view/Camera.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 
-namespace {
-
-// The main camera, looked for once a frame: finding it walks every object of the maze, and
-// each marker asks for it.
-const engine::Camera* MainCamera() {
-    static engine::Ref<engine::Camera> found;
-    static long long frame = -1;
-    if (frame != engine::Time::frameCount() || !found) {
-        frame = engine::Time::frameCount();
-        found = engine::Camera::main();
-    }
-    return found.get();
-}
-
-}  // namespace
-
 void WorldMarker::Place(engine::GameObject& ui, const glm::vec3& world) {
-    const engine::Camera* camera = MainCamera();
+    // The world has one camera, which Camera::main finds without a walk over the maze.
+    const engine::Camera* camera = engine::Camera::main();
     auto* rect = ui.GetComponent<engine::RectTransform>();
     auto* canvas = ui.GetComponentInParent<engine::Canvas>();
     const int width = engine::Platform::screenWidth(), height = engine::Platform::screenHeight();
