@@ -25,6 +25,9 @@ PAGES = ("index.html", "world.html")
 # The tile of the icon and the page's own dark background.
 THEME = "#17162b"
 MARK = "<!-- offline app -->"
+# The build that plays test scripts: no player needs it, so the worker keeps it only once it
+# has been fetched, rather than downloading it into every install.
+ON_DEMAND = re.compile(r"-scripted\.")
 
 
 def icons(site):
@@ -83,7 +86,7 @@ def site_files(site):
         dirs.sort()
         for name in sorted(names):
             rel = os.path.relpath(os.path.join(base, name), site).replace(os.sep, "/")
-            if rel not in ("sw.js", "build.json"):
+            if rel not in ("sw.js", "build.json") and not ON_DEMAND.search(rel):
                 files.append(rel)
     return files
 

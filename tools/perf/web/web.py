@@ -13,8 +13,9 @@ local server, in one run:
 For each: the bytes sent (gzip, as a static host compresses) until the first content, the
 time from navigation to the first content, the frames a click takes to change a fifth of the
 screen, the page's memory (WebAssembly memory + JS heap), and the CPU while the screen stands
-still (the page's main thread, and the whole browser). Vesk also: the bytes until the selection
-screen shows, the memory after both story lines, and the whole site's gzip size. A warm-up
+still (the page's main thread, and the whole browser). Vesk's first content is its selection
+screen. Vesk also: the memory after both story lines (played by a script, so in the scripted
+build the page plays scripts with), and the gzip size of what a player downloads. A warm-up
 round is thrown away; the medians of the counted rounds are printed as a table with the ratios
 to the floor and to love.js.
 """
@@ -94,7 +95,10 @@ def both_story_lines(out):
                 if n and re.match(r"^\s*(host|seed|start|screen|orientation|platform|safe-area)\b", line):
                     continue
                 lines.append(line)
-        # Back to the selection screen between the two, as a player leaves one story for the next.
+        if not n:
+            # From 多尔万's last ending back to the selection screen, as a player leaves the story.
+            lines += ["click SceneEndNode-BackgroundBlack/Button-BacktoStart", "back",
+                      "wait-until expect-visible Button-Cat yes 5"]
     with open(out, "w", encoding="utf-8") as f:
         f.write("\n".join(lines) + "\n")
 
@@ -137,7 +141,9 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Length", str(len(body)))
         if gz:
             self.send_header("Content-Encoding", "gzip")
-        self.send_header("Cache-Control", "no-store")
+        # As a host serves a build's files; every measurement starts from a fresh profile, so
+        # this only lets the page's own later fetches (the offline worker's) be cache hits.
+        self.send_header("Cache-Control", "max-age=3600")
         self.end_headers()
         self.wfile.write(body)
         with Handler.counter.lock:
@@ -159,9 +165,13 @@ def serve(folder, counter):
 
 
 def gzip_size(folder):
+    """What a player's browser downloads of FOLDER, gzipped: everything but the build that plays
+    test scripts."""
     total = 0
     for base, _, files in os.walk(folder):
         for name in files:
+            if "-scripted." in name or base != folder and os.path.basename(base) == "perf":
+                continue
             with open(os.path.join(base, name), "rb") as f:
                 total += len(gzip.compress(f.read(), 6))
     return total
@@ -205,7 +215,6 @@ class Browser:
         self.driver = webdriver.Chrome(service=self.service, options=options)
         self.cdp("Emulation.setDeviceMetricsOverride", {"width": VIEW[0], "height": VIEW[1], "deviceScaleFactor": 1, "mobile": False})
         self.cdp("Network.enable")
-        self.cdp("Network.setCacheDisabled", {"cacheDisabled": True})
         self.cdp("Performance.enable")
         with open(os.path.join(HERE, "probe.js"), encoding="utf-8") as f:
             self.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": f.read()})
@@ -238,8 +247,12 @@ class Browser:
         """A press and release at (x, y); the frames from the release until a fifth of the screen
         shows something else, or None within 5 s."""
         self.js("__probe.arm()")
+        self.cdp("Input.dispatchMouseEvent", {"type": "mouseMoved", "x": x, "y": y})
+        time.sleep(0.1)
+        # Held for a few frames, as a finger or a mouse button is.
         for kind in ("mousePressed", "mouseReleased"):
             self.cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left", "clickCount": 1})
+            time.sleep(0.08)
         changed = self.wait("__probe.changedFrame !== null && __probe.release !== null && __probe.changedFrame", 5)
         if not changed:
             return None
@@ -250,7 +263,7 @@ class Browser:
         return self.js("__probe.wasmBytes()") + heap, heap
 
 
-def measure(name, url, counter, clicks, story_url=None, selection_url=None):
+def measure(name, url, counter, clicks, story_url=None):
     result = {"name": name}
     browser = Browser()
     try:
@@ -264,6 +277,14 @@ def measure(name, url, counter, clicks, story_url=None, selection_url=None):
             return result
         time.sleep(2)
         result["memory"], result["js_heap"] = browser.memory()
+        # Whatever the page fetches after its first screen (the offline worker filling its
+        # cache) is over before the idle span starts.
+        quiet, last, deadline = time.monotonic(), counter.bytes, time.monotonic() + 30
+        while time.monotonic() - quiet < 3 and time.monotonic() < deadline:
+            time.sleep(0.25)
+            if counter.bytes != last:
+                quiet, last = time.monotonic(), counter.bytes
+        result["bytes_after_start"] = counter.bytes - result["bytes_to_content"]
         # Idle: nothing pressed, nothing moving; the probe stops reading the canvas back.
         browser.js("__probe.watching = false")
         time.sleep(1)
@@ -280,20 +301,11 @@ def measure(name, url, counter, clicks, story_url=None, selection_url=None):
         result["click_frames"] = frames
     finally:
         browser.close()
-    if selection_url:
-        browser = Browser()
-        try:
-            counter.bytes = 0
-            browser.driver.get(selection_url)
-            done = browser.wait("document.title.startsWith('script:') && document.title", 90)
-            result["bytes_to_selection"] = counter.bytes if done and TITLE.match(done) and done.endswith(" 0 failed") else None
-        finally:
-            browser.close()
     if story_url:
         browser = Browser()
         try:
             browser.driver.get(story_url)
-            done = browser.wait("document.title.startsWith('script:') && document.title", 600)
+            done = browser.wait("document.title.startsWith('script:') && document.title", 400)
             if done and done.endswith(" 0 failed"):
                 time.sleep(2)
                 result["memory_after_story"], result["js_heap_after_story"] = browser.memory()
@@ -325,9 +337,9 @@ def table(rounds):
                 med[n][k] = median(per)
             else:
                 med[n][k] = median([r.get(k) for r in rows])
-        for k in ("bytes_to_selection", "memory_after_story", "js_heap_after_story"):
+        for k in ("memory_after_story", "js_heap_after_story"):
             med[n][k] = median([r.get(k) for r in rows])
-    label = {"bytes_to_content": "bytes until first content (gzip)", "first_content_ms": "navigation → first content (ms)",
+    label = {"bytes_to_content": "bytes until first content (gzip; Vesk's is the selection screen)", "first_content_ms": "navigation → first content (ms)",
              "click": "click → new screen (frames, median)", "memory": "page memory at first screen (wasm + JS heap)",
              "idle_main_thread": "idle CPU, page main thread", "idle_browser": "idle CPU, whole browser"}
 
@@ -347,9 +359,7 @@ def table(rounds):
         out.append(f"| {label[k]} | {fmt(k, med['floor'][k])} | {fmt(k, med['love.js'][k])} | {fmt(k, med['vesk'][k])} | "
                    f"{ratio(med['vesk'][k], med['floor'][k])} | {ratio(med['vesk'][k], med['love.js'][k])} |")
     v = med["vesk"]
-    out.append(f"| bytes until the selection screen shows (gzip) | | | {fmt('bytes_to_selection', v['bytes_to_selection'])} | "
-               f"{ratio(v['bytes_to_selection'], med['floor']['bytes_to_content'])} | {ratio(v['bytes_to_selection'], med['love.js']['bytes_to_content'])} |")
-    out.append(f"| page memory after both story lines | | | {fmt('memory_after_story', v['memory_after_story'])} "
+    out.append(f"| page memory after both story lines (the scripted build) | | | {fmt('memory_after_story', v['memory_after_story'])} "
                f"(JS heap {fmt('js_heap_after_story', v['js_heap_after_story'])}) | "
                f"{ratio(v['memory_after_story'], med['floor']['memory'])} | {ratio(v['memory_after_story'], med['love.js']['memory'])} |")
     return "\n".join(out)
@@ -373,8 +383,6 @@ def main():
     shutil.copytree(args.site, os.path.join(pages, "vesk"))
     os.makedirs(os.path.join(pages, "vesk", "perf"))
     both_story_lines(os.path.join(pages, "vesk", "perf", "story.script"))
-    with open(os.path.join(pages, "vesk", "perf", "selection.script"), "w", encoding="utf-8") as f:
-        f.write("wait-until expect-visible Button-Cat yes 60\n")
 
     counter = Counter()
     server = serve(pages, counter)
@@ -386,9 +394,8 @@ def main():
             for name, path, clicks in (("floor", "floor/index.html", FLOOR_CLICKS), ("love.js", "love/index.html", []),
                                        ("vesk", "vesk/index.html", VESK_CLICKS)):
                 extra = {}
-                if name == "vesk":
-                    extra = {"selection_url": f"{base}/vesk/index.html?script=perf/selection.script",
-                             "story_url": f"{base}/vesk/index.html?script=perf/story.script" if n == args.rounds else None}
+                if name == "vesk" and n == args.rounds:
+                    extra = {"story_url": f"{base}/vesk/index.html?script=perf/story.script"}
                 r = measure(name, f"{base}/{path}", counter, clicks, **extra)
                 r["round"] = n
                 print(json.dumps(r, ensure_ascii=False), flush=True)
