@@ -99,6 +99,12 @@ class Site(http.server.SimpleHTTPRequestHandler):
             return
         super().handle_one_request()
 
+    def do_GET(self):
+        # A file the server holds back is answered once released, as on a slow link.
+        if self.path.split("?", 1)[0].lstrip("/") in self.server.held:
+            self.server.release.wait(60)
+        super().do_GET()
+
     def translate_path(self, path):
         self.directory = self.server.root
         if path.startswith("/tests/"):
@@ -118,6 +124,7 @@ class Site(http.server.SimpleHTTPRequestHandler):
 def serve(site):
     server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Site)
     server.root, server.offline = site, False
+    server.held, server.release = set(), threading.Event()
     threading.Thread(target=server.serve_forever, daemon=True).start()
     return server
 
@@ -375,6 +382,37 @@ def browser_input_tours(browser, report):
     report("world by touch: a finger on the maze puts the stick under it", stick == "shown", f"the stick: {stick}")
 
 
+def scene_share_tour(browser, server, report):
+    """The selection screen with only its own share of the assets: it shows, with a bar for the
+    rest while that is held back, a tap on a game waits until the rest is in, then works."""
+    browser.viewport("1280x720")
+    browser.clear_origin()
+    server.held, server.release = {"app-story.data", "app-tale.data"}, threading.Event()
+    try:
+        browser.driver.get(f"{browser.base}/index.html")
+        shown = in_page(browser, "await vesk.ready; await vesk.whenObject('Button-Cat');"
+                                 "await new Promise((r) => setTimeout(r, 800));"
+                                 "return !!document.getElementById('vesk-scenes');", 60)
+        tap = lambda: [browser.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+                       for kind, points in (("touchStart", [{"x": 413, "y": 400, "id": 1}]), ("touchEnd", []))]
+        story_panel = ("return await Promise.race([vesk.whenObject('Panel-Start').then(() => 'opened'),"
+                       " new Promise((r) => setTimeout(() => r('not opened'), 1500))]);")
+        tap()
+        early = in_page(browser, story_panel)
+    finally:
+        server.release.set()
+        server.held = set()
+    done = in_page(browser, "for (let i = 0; i < 100 && document.getElementById('vesk-scenes'); i++)"
+                            " await new Promise((r) => setTimeout(r, 100));"
+                            "return !document.getElementById('vesk-scenes');", 20)
+    tap()
+    late = in_page(browser, story_panel)
+    report("scene packages: the selection screen needs only its own share",
+           shown is True and early == "not opened" and done is True and late == "opened",
+           f"selection screen shown with the bar up: {shown}; a tap on the story meanwhile: {early}; "
+           f"the rest in: {done}; the tap then: {late}")
+
+
 def next_launch(browser):
     """Every page of the app closed, then the app opened again."""
     browser.driver.get("about:blank")
@@ -498,6 +536,8 @@ def main():
                            f"(at most {SHARE_TOLERANCE * 100:.0f} %)")
         if not only or "browser-input" in only:
             browser_input_tours(browser, report)
+        if not only or "scenes" in only:
+            scene_share_tour(browser, server, report)
         if not only or "offline" in only:
             work = tempfile.mkdtemp(prefix="vesk-web-builds-")
             try:

@@ -18,6 +18,8 @@ flags=(-DCMAKE_BUILD_TYPE=Release -DVESK_WERROR=ON -DVESK_WEB_DEPS="$deps" -DVES
 if command -v ccache >/dev/null; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 emcmake cmake -S "$root" -B "$dir/cmake" "${flags[@]}" >/dev/null
 cmake --build "$dir/cmake" --target site -j "$jobs" >&2
+# The app's assets split by scene, so the first screen needs only its own share.
+python3 "$root/tools/web/split.py" "$site" >&2
 # Last, over the finished site: the manifest, the icons and the offline worker named by its hash.
 python3 "$root/tools/web/offline.py" "$site" >&2
 echo "$site"
