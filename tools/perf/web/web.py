@@ -107,9 +107,20 @@ def both_story_lines(out):
 
 
 class Counter:
+    """The bytes the server has sent, and when each answer was done (the clock's seconds)."""
+
     def __init__(self):
         self.lock = threading.Lock()
-        self.bytes = 0
+        self.reset()
+
+    def reset(self):
+        with self.lock:
+            self.bytes = 0
+            self.answers = []
+
+    def until(self, moment):
+        with self.lock:
+            return sum(size for done, size in self.answers if done <= moment)
 
 
 class Handler(http.server.SimpleHTTPRequestHandler):
@@ -148,6 +159,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         self.wfile.write(body)
         with Handler.counter.lock:
             Handler.counter.bytes += len(body)
+            Handler.counter.answers.append((time.time(), len(body)))
 
     def log_message(self, *args):
         pass
@@ -268,10 +280,14 @@ def measure(name, url, counter, clicks, story_url=None):
     browser = Browser()
     try:
         browser_pid = browser.service.process.pid
-        counter.bytes = 0
+        counter.reset()
         browser.driver.get(url)
         first = browser.wait("__probe.firstContent", 60)
-        result["bytes_to_content"] = counter.bytes
+        # What had arrived by the frame of the first content, on the page's clock (the same
+        # machine's), not by the moment this loop saw it: the rest may follow in those
+        # milliseconds on a local server.
+        moment = browser.js("(performance.timeOrigin + __probe.firstContent) / 1000") if first else 0
+        result["bytes_to_content"] = counter.until(moment)
         result["first_content_ms"] = round(first, 1) if first else None
         if not first:
             return result

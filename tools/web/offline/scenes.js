@@ -96,10 +96,21 @@
     console.log('scenes: every scene is here');
   }
 
+  // Once the game runs and the page's cover has gone, so the first screen has the network and
+  // the processor to itself until the player sees it.
+  const shown = () => new Promise((resolve) => {
+    const look = setInterval(() => {
+      const cover = document.getElementById('vesk-cover');
+      if (!cover || cover.hidden) {
+        clearInterval(look);
+        resolve();
+      }
+    }, 50);
+  });
   const wait = setInterval(() => {
     if (window.vesk && window.vesk.ready && window.Module) {
       clearInterval(wait);
-      window.vesk.ready.then(fetchLater);
+      window.vesk.ready.then(shown).then(fetchLater);
     }
   }, 50);
 })();
