@@ -260,7 +260,7 @@ def new_build(site, into, remove=None):
 
 
 def offline_tours(browser, server, site, work, report):
-    """Installability, play with the network gone, an update taking over at the next launch, and
+    """Installability, play of both games and the world sample with the network gone, an update taking over at the next launch, and
     an update that cannot be downloaded whole leaving the installed build in charge."""
     browser.viewport("844x390")
     browser.clear_origin()
@@ -296,8 +296,10 @@ def offline_tours(browser, server, site, work, report):
     report("offline: manifest and icons", not problems, "; ".join(map(str, problems)) or "name, display, colours, icons 192 and 512 px")
 
     # The network gone: the server drops every request, and the page's network is switched off.
-    scripts = ["tests/scripts/story-endings-laoban.script", "tests/scripts/haylow-revive-ad.script"]
-    in_page(browser, "".join(f"await fetch('/{s}');" for s in scripts) + "return true;")
+    plays = [("index.html", "tests/scripts/story-endings-laoban.script"),
+             ("index.html", "tests/scripts/haylow-revive-ad.script"),
+             ("world.html", "tests/scripts/world/world-maze.script")]
+    in_page(browser, "".join(f"await fetch('/{s}');" for _, s in plays) + "return true;")
     server.offline = True
     browser.cdp("Network.enable")
     browser.cdp("Network.emulateNetworkConditions", {"offline": True, "latency": 0, "downloadThroughput": -1,
@@ -305,8 +307,8 @@ def offline_tours(browser, server, site, work, report):
     try:
         gone = in_page(browser, "try { await fetch('/tests/web/blank.html?' + Math.random()); return 'fetched'; }"
                                 " catch (e) { return 'offline'; }")
-        for script in scripts:
-            result = browser.play("index.html", "", script)
+        for page, script in plays:
+            result = browser.play(page, "", script)
             report(f"offline: {os.path.basename(script)} with the network gone",
                    gone == "offline" and isinstance(result, tuple) and result[0] and not result[1],
                    f"network {gone}, script {result}")
