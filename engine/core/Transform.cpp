@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <vector>
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -12,11 +13,46 @@
 namespace engine {
 namespace {
 std::uint64_t g_lastStamp = 0;
+
+// The moved transforms since the physics world last asked; past kMaxMoved the list gives up
+// until it is next asked, so a game that never asks keeps no more than that.
+constexpr std::size_t kMaxMoved = 4096;
+std::vector<Transform*> g_moved;
+bool g_movedOverflow = false;
 }  // namespace
 
 std::uint64_t Transform::NextStamp() { return ++g_lastStamp; }
 std::uint64_t Transform::latestStamp() { return g_lastStamp; }
-void Transform::Touch() { m_stamp = NextStamp(); }
+
+void Transform::Touch() {
+    m_stamp = NextStamp();
+    if (m_movedAt >= 0 || g_movedOverflow) return;
+    if (g_moved.size() >= kMaxMoved) {
+        for (Transform* t : g_moved)
+            if (t) t->m_movedAt = -1;
+        g_moved.clear();
+        g_movedOverflow = true;
+        return;
+    }
+    m_movedAt = static_cast<std::ptrdiff_t>(g_moved.size());
+    g_moved.push_back(this);
+}
+
+Transform::~Transform() {
+    if (m_movedAt >= 0) g_moved[static_cast<std::size_t>(m_movedAt)] = nullptr;
+}
+
+bool Transform::TakeMoved(std::vector<Transform*>& moved) {
+    const bool listed = !g_movedOverflow;
+    for (Transform* t : g_moved) {
+        if (!t) continue;
+        t->m_movedAt = -1;
+        if (listed) moved.push_back(t);
+    }
+    g_moved.clear();
+    g_movedOverflow = false;
+    return listed;
+}
 
 std::uint64_t Transform::worldStamp() const {
     std::uint64_t newest = m_stamp;

@@ -17,6 +17,7 @@ class GameObject;
 class Transform {
 public:
     explicit Transform(GameObject& owner) : m_owner(&owner) {}
+    ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -71,6 +72,11 @@ public:
     std::uint64_t stamp() const { return m_stamp; }
     std::uint64_t worldStamp() const;
     static std::uint64_t latestStamp();
+    // The transforms whose local placement or parent changed since the last call (each once),
+    // for the one service that mirrors world placement (the physics world), so that it looks
+    // at what moved rather than at every object. False, with nothing listed, when more moved
+    // than the list keeps (a world being built): then anything may have moved.
+    static bool TakeMoved(std::vector<Transform*>& moved);
 
 private:
     void Touch();
@@ -86,6 +92,7 @@ private:
     glm::quat m_localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 m_localScale{1.0f};
     std::uint64_t m_stamp = NextStamp();
+    std::ptrdiff_t m_movedAt = -1;  // where it stands in the list of moved transforms
 
     static std::uint64_t NextStamp();
 };

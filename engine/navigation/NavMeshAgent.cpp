@@ -50,6 +50,7 @@ void NavMeshAgent::OnDisable() { LeaveMesh(); }
 
 void NavMeshAgent::Update() {
     if (!m_data && !Place(transform().position() - glm::vec3(0, baseOffset, 0))) {
+        if (NavMeshSurface::AnyBakePending()) return;  // the mesh it may stand on is still to come
         if (!m_placementLogged) {
             const std::string fault = SettingsFault();
             Log::Error("NavMeshAgent: " + gameObject().Path() +

@@ -64,6 +64,7 @@ void NavMeshSurface::StartBake() {
     s.voxelSize = voxelSize;
     s.tileSize = tileSize;
     s.minRegionArea = minRegionArea;
+    m_deferred = false;
     m_bakeHasTriangles = !indices.empty();
     m_bake.reset();
     m_bake = std::make_unique<NavMeshBake>(std::move(vertices), std::move(indices), s);
@@ -85,6 +86,10 @@ bool NavMeshSurface::ContinueBake(NavMeshBake::Clock::time_point until) {
     }
     m_data = std::make_unique<NavMeshData>(std::move(mesh), agentRadius * 2.0f);
     return true;
+}
+
+bool NavMeshSurface::AnyBakePending() {
+    return std::any_of(Live().begin(), Live().end(), [](const NavMeshSurface* s) { return s->m_deferred || s->m_bake; });
 }
 
 NavMeshData* NavMeshSurface::NearestData(const glm::vec3& p, const glm::vec3& halfExtents, int areaMask, glm::vec3& point) {

@@ -31,6 +31,14 @@ public:
     void StartBake();
     bool ContinueBake(NavMeshBake::Clock::time_point until);
     bool baking() const { return m_bake != nullptr; }
+    // For geometry that is still being made: the surface does not bake when it wakes, and
+    // agents wait for it without saying they stand on nothing, until StartBake's bake is done.
+    void DeferBake() {
+        buildOnAwake = false;
+        m_deferred = true;
+    }
+    // Whether an enabled surface has a bake deferred or under way.
+    static bool AnyBakePending();
     // The share of the bake under way that is done, 0 to 1 (1 with none under way).
     double bakeProgress() const { return m_bake ? m_bake->progress() : 1.0; }
     void RemoveData();
@@ -61,6 +69,7 @@ private:
     std::unique_ptr<NavMeshData> m_data;
     std::unique_ptr<NavMeshBake> m_bake;
     bool m_bakeHasTriangles = false;
+    bool m_deferred = false;
 };
 
 }  // namespace engine

@@ -11,6 +11,8 @@ namespace {
 // Colliders never pair in the broadphase (see Add), so contact manifolds and pair algorithms are
 // hardly used; Bullet's default pools of 4096 each would hold about 4 MB for nothing. A pool that
 // runs out falls back to the heap.
+constexpr int kRebuiltUpTo = 1024;
+
 btDefaultCollisionConstructionInfo SmallPools() {
     btDefaultCollisionConstructionInfo info;
     info.m_defaultMaxPersistentManifoldPoolSize = 64;
@@ -55,9 +57,14 @@ void PhysicsWorld::Add(Collider& c) {
     world().addCollisionObject(c.m_object.get(), 1, 0);
     // Each new box goes down the broadphase's tree beside the one added before it, so colliders
     // added in a maze's cell order grow a tree as deep as it is long, and adding the n-th costs
-    // n. Rebuilt balanced whenever it has doubled, the tree costs a logarithm a collider.
+    // n. Rebuilt balanced whenever it has doubled, the tree costs a logarithm a collider; past
+    // kRebuiltUpTo leaves a rebuild would hold one frame for long (1.3 s at 262,144), so from
+    // there each new collider reinserts one leaf along a path that changes from one to the next,
+    // which keeps the tree shallow at a small cost every time.
     btDbvt& tree = m_parts->broadphase.m_sets[0];
-    if (tree.m_leaves >= m_balancedAt * 2) {
+    if (tree.m_leaves >= kRebuiltUpTo) {
+        tree.optimizeIncremental(1);
+    } else if (tree.m_leaves >= m_balancedAt * 2) {
         tree.optimizeTopDown();
         m_balancedAt = tree.m_leaves;
     }
@@ -81,8 +88,19 @@ void PhysicsWorld::Sync() {
     if (!m_world) return;  // no collider was ever added
     const std::uint64_t now = Transform::latestStamp();
     if (now == m_syncedStamp && !m_changed) return;
-    for (Collider* c : m_colliders)
-        if (c->Sync()) m_world->updateSingleAabb(c->m_object.get());
+    m_moved.clear();
+    if (Transform::TakeMoved(m_moved) && !m_changed) {
+        // Only what moved, and what hangs below it, can have left its place.
+        for (Transform* t : m_moved)
+            t->gameObject().Visit(false, [&](GameObject& go) {
+                for (Collider* c : go.GetComponents<Collider>())
+                    if (c->m_inWorld && c->Sync()) m_world->updateSingleAabb(c->m_object.get());
+                return true;
+            });
+    } else {
+        for (Collider* c : m_colliders)
+            if (c->Sync()) m_world->updateSingleAabb(c->m_object.get());
+    }
     m_syncedStamp = now;
     m_changed = false;
 }

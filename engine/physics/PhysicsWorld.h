@@ -8,6 +8,7 @@ class btCollisionWorld;
 namespace engine {
 
 class Collider;
+class Transform;
 
 // The Bullet collision world that live colliders are in: one per process, shared by the
 // engines that run one after another. No dynamics: it answers ray casts and the character
@@ -39,6 +40,7 @@ private:
     std::unique_ptr<Parts> m_parts;
     btCollisionWorld* m_world = nullptr;
     std::vector<Collider*> m_colliders;
+    std::vector<Transform*> m_moved;  // scratch for Sync
     std::uint64_t m_syncedStamp = 0;
     bool m_changed = false;
     int m_balancedAt = 64;  // the broadphase tree's leaves when it was last rebuilt balanced

@@ -79,6 +79,8 @@ void Camera::OnEnable() {
 
 void Camera::OnDisable() { Live().erase(std::remove(Live().begin(), Live().end(), this), Live().end()); }
 
+std::size_t Camera::liveCount() { return Live().size(); }
+
 Camera* Camera::main() {
     // With none or one live, the walk below could only find that one.
     if (Live().size() <= 1) return Live().empty() ? nullptr : Live().front();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <glm/glm.hpp>
 
 #include "engine/core/Color.h"
@@ -51,6 +52,8 @@ public:
     // The first active and enabled camera tagged "MainCamera", else the first active and
     // enabled camera, in hierarchy order; null when there is none.
     static Camera* main();
+    // How many cameras are active and enabled; with one, main() is it.
+    static std::size_t liveCount();
 
     ~Camera() override;
 

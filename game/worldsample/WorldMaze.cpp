@@ -1,5 +1,6 @@
 #include "game/worldsample/WorldMaze.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <exception>
@@ -105,8 +106,9 @@ void WorldMaze::Awake() {
     if (m_build && !m_build->done() && static_cast<long long>(m_grid.x) * m_grid.y > kAtOnceCells) {
         // The navigation surface beside the maze would bake in its own Awake, before the maze
         // stands; the maze bakes it once its walls are merged.
-        if (auto* surface = gameObject().GetComponent<engine::NavMeshSurface>()) surface->buildOnAwake = false;
+        if (auto* surface = gameObject().GetComponent<engine::NavMeshSurface>()) surface->DeferBake();
         m_phase = Phase::Cells;
+        if (hideWhileBuilding) hideWhileBuilding->SetActive(false);
         ShowProgress(0.0);
         return;
     }
@@ -127,7 +129,17 @@ void WorldMaze::Awake() {
 void WorldMaze::Update() {
     using Clock = Vesk::Basic::MapHelper::MazeBuild::Clock;
     if (m_phase == Phase::Done) return;
-    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(kFrameBudgetMs);
+    // At least kFrameBudgetMs, and at least what the rest of the last frame took: in a world of
+    // many objects the frame's own walks grow with it, and the build keeps half of the frame.
+    const Clock::time_point now = Clock::now();
+    std::chrono::duration<double> budget = std::chrono::milliseconds(kFrameBudgetMs);
+    if (m_lastStepEnd != Clock::time_point{})
+        budget = std::max(budget, std::min<std::chrono::duration<double>>(now - m_lastStepEnd, kMaxBudget));
+    const Clock::time_point until = now + std::chrono::duration_cast<Clock::duration>(budget);
+    struct NoteEnd {
+        Clock::time_point& end;
+        ~NoteEnd() { end = Clock::now(); }
+    } noteEnd{m_lastStepEnd};
     auto* surface = gameObject().GetComponent<engine::NavMeshSurface>();
     // Shares of the whole, as the parts take on a desktop: the objects half, the bake the rest.
     constexpr double kCells = 0.5, kCombine = 0.05;
@@ -162,6 +174,7 @@ void WorldMaze::Update() {
         m_phase = Phase::Done;
         m_build.reset();
         if (buildingPanel) buildingPanel->SetActive(false);
+        if (hideWhileBuilding) hideWhileBuilding->SetActive(true);
         if (m_failed) std::rethrow_exception(std::exchange(m_failed, nullptr));
         return;
     case Phase::Done:
@@ -229,5 +242,6 @@ void WorldMaze::RegisterKind() {
         .Field("doorParent", &WorldMaze::doorParent)
         .Field("combinedWalls", &WorldMaze::combinedWalls)
         .Field("buildingPanel", &WorldMaze::buildingPanel)
-        .Field("buildingLabel", &WorldMaze::buildingLabel);
+        .Field("buildingLabel", &WorldMaze::buildingLabel)
+        .Field("hideWhileBuilding", &WorldMaze::hideWhileBuilding);
 }

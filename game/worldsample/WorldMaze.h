@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -37,6 +38,9 @@ public:
     // Shown while a large maze is built over frames, hidden once it stands; the label (a Text)
     // says how far the building has come.
     engine::Ref<engine::GameObject> buildingPanel, buildingLabel;
+    // Switched off while a maze is built over frames, on again once it stands: the camera, so
+    // the world is not drawn half made, frame after frame, behind the panel.
+    engine::Ref<engine::GameObject> hideWhileBuilding;
 
     // True once the maze, its merged walls and the navigation mesh on its object stand.
     bool built() const { return m_phase == Phase::Done; }
@@ -51,10 +55,11 @@ public:
     glm::vec3 exitDoorPosition() const;
 
     // A maze of up to kAtOnceCells cells is made in the frame the scene starts, as fast as it
-    // can be; a larger one is made over frames, kFrameBudgetMs of each, with the building
-    // panel shown, and the navigation surface on the maze's object baked after it. 601 cells
-    // a side takes about 15 s that way on a desktop, the window live throughout; the time grows
-    // with the cells, so a larger maze is refused.
+    // can be; a larger one is made over frames, with the building panel shown, and the
+    // navigation surface on the maze's object baked after it. Each frame gives the build
+    // kFrameBudgetMs, or as long as the rest of its last frame took when that is longer (up to
+    // kMaxBudget), so the build keeps half of a frame that grows with the world. The time
+    // grows with the cells, so a maze past kMaxSide is refused.
     static constexpr int kMaxSide = 601;
     static constexpr long long kAtOnceCells = 101 * 101;
     static constexpr int kFrameBudgetMs = 12;
@@ -78,5 +83,7 @@ private:
     glm::ivec2 m_grid{0, 0};
     std::exception_ptr m_failed;
     std::string m_shown;
+    std::chrono::steady_clock::time_point m_lastStepEnd{};
+    static constexpr std::chrono::milliseconds kMaxBudget{250};
     WorldRoute m_route{0, 0};
 };

@@ -310,6 +310,11 @@ void WorldRenderer::Describe(int width, int height, std::vector<DrawCommand>& ou
     }
     if (width <= 0 || height <= 0) return;
     std::vector<Camera*> cameras;
+    // With one camera or none, no walk over a scene of many objects is needed to find them.
+    if (Camera::liveCount() <= 1) {
+        if (Camera* only = Camera::main()) Describe(*only, width, height, out);
+        return;
+    }
     GameObject::ForEachActive([&](GameObject& go) {
         for (Camera* c : go.GetComponents<Camera>())
             if (c->isActiveAndEnabled()) cameras.push_back(c);

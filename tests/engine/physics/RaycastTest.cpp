@@ -147,6 +147,12 @@ TEST_F(RaycastTestF, CollidersFollowTheirObjectsAndLeaveTheWorldWithThem) {
          6.0f},
         {"parent deactivated", [&] { go.transform().parent()->gameObject().SetActive(false); }, -1},
         {"parent active again", [&] { go.transform().parent()->gameObject().SetActive(true); }, 6.0f},
+        {"moved with more objects than the moved are listed for",
+         [&] {
+             for (int i = 0; i < 5000; ++i) GameObject::Create("Other")->transform().SetPosition({50, 0, static_cast<float>(i)});
+             go.transform().parent()->SetPosition({0, 0, 8});
+         },
+         5.0f},
         {"destroyed", [&] { engine::Object::DestroyImmediate(&go); }, -1},
     };
     for (const Step& s : steps) {

@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
 #include "engine/mesh/MeshKinds.h"
+#include "engine/navigation/NavMeshAgent.h"
 #include "engine/navigation/NavMeshSurface.h"
 #include "engine/navigation/NavigationKinds.h"
 #include "engine/physics/PhysicsKinds.h"
@@ -208,13 +209,15 @@ TEST_F(WorldMazeTest, ALargeMazeIsBuiltOverFramesAsTheSingleCallBuildsIt) {
           <WorldMaze wallPrefab="Maze/Wall" roadPrefab="Maze/Road" wall2Prefab="Maze/Wall2" doorEnter="Maze/DoorIn"
                      doorExit="Maze/DoorOut" size="121 121" startPos="1 0 1" inPos="1 0 0" outPos="119 0 120"
                      seed="77" wallParent="#w" roadParent="#r" wall2Parent="#w2" doorParent="#d" combinedWalls="#c"
-                     buildingPanel="#panel" buildingLabel="#label"/>
+                     buildingPanel="#panel" buildingLabel="#label" hideWhileBuilding="#view"/>
           <NavMeshSurface agentRadius="0.3" agentHeight="1.2" voxelSize="0.1"/>
           <Object name="W" id="w"/><Object name="R" id="r"/><Object name="W2" id="w2"/><Object name="D" id="d"/>
           <Object name="C" id="c"/>
         </Object>
         <Object name="Game"><WorldGame maze="#m"/></Object>
         <Object name="Panel" id="panel" active="false"><Object name="Label" id="label"><Text text=""/></Object></Object>
+        <Object name="View" id="view"/>
+        <Object name="Walker" position="1 0 1"><NavMeshAgent radius="0.3" height="1.2"/></Object>
       </Object></Template>)",
                                                          "Rig.prefab")
                                    ->Instantiate();
@@ -222,8 +225,10 @@ TEST_F(WorldMazeTest, ALargeMazeIsBuiltOverFramesAsTheSingleCallBuildsIt) {
     auto* surface = maze->gameObject().GetComponent<engine::NavMeshSurface>();
     engine::GameObject& panel = rig->transform().Find("Panel")->gameObject();
     const auto* label = rig->transform().Find("Panel/Label")->gameObject().GetComponent<engine::Text>();
+    engine::GameObject& view = rig->transform().Find("View")->gameObject();
     ASSERT_FALSE(maze->built());
     EXPECT_FALSE(surface->hasNavMesh()) << "the surface waits for the maze";
+    engine::LogCapture log;
 
     int frames = 0;
     int lastShare = -1;
@@ -233,6 +238,7 @@ TEST_F(WorldMazeTest, ALargeMazeIsBuiltOverFramesAsTheSingleCallBuildsIt) {
         ++frames;
         if (maze->built()) break;
         EXPECT_TRUE(panel.activeSelf());
+        EXPECT_FALSE(view.activeSelf());
         EXPECT_EQ(engine::Time::timeScale(), 0.0f) << "nothing moves while the maze is built";
         const std::string shown = label->text();
         ASSERT_EQ(shown.rfind("正在建造迷宫 ", 0), 0u) << shown;
@@ -246,6 +252,9 @@ TEST_F(WorldMazeTest, ALargeMazeIsBuiltOverFramesAsTheSingleCallBuildsIt) {
     EXPECT_GT(lastShare, 50);
     Frame();
     EXPECT_FALSE(panel.activeSelf());
+    EXPECT_TRUE(view.activeSelf());
+    EXPECT_FALSE(log.Contains("not close enough to a navigation mesh")) << "the agent waited for the mesh to come";
+    EXPECT_TRUE(rig->transform().Find("Walker")->gameObject().GetComponent<engine::NavMeshAgent>()->isOnNavMesh());
     EXPECT_EQ(engine::Time::timeScale(), 1.0f) << "the round starts once the maze stands";
     EXPECT_TRUE(surface->hasNavMesh());
     EXPECT_TRUE(engine::CaughtErrors::Since(0).empty());
