@@ -163,7 +163,13 @@ void WorldMaze::Update() {
         } catch (const std::exception&) {
             if (!m_failed) m_failed = std::current_exception();  // the roads still get their mesh
         }
+        ShowProgress(kCells + kCombine / 2.0);
+        m_phase = Phase::Gather;
+        return;
+    case Phase::Gather:
+        // In a frame of its own: gathering the colliders' triangles costs about what merging did.
         if (surface) surface->StartBake();
+        m_phase = Phase::Bake;
         ShowProgress(kCells + kCombine);
         return;
     case Phase::Bake:

@@ -72,7 +72,7 @@ protected:
     void Update() override;
 
 private:
-    enum class Phase { Cells, Combine, Bake, Done };
+    enum class Phase { Cells, Combine, Gather, Bake, Done };
     void Combine();
     void ShowProgress(double share);
 
