@@ -6,15 +6,16 @@
 One plain static server on 127.0.0.1 serves the site at / and the repository's tests/ at /tests/;
 every tour opens a page of the site with ?script=/tests/..., and the page turns its title into the
 script's closing line ("script: N checks passed, M failed") when the script ends. What only a
-real browser does (its history back, a finger on the screen) is played on the page without a
-script, since a script plays the game's input itself: the page's `vesk` object tells what the
-game did.
+real browser does (its history back, a finger on the screen) is played on a page without a
+script, and the page's `vesk` object tells what the game did.
 
 Each view of the table ends its script with a screenshot, read from the page's file system once
 the script has ended and compared with the desktop program's headless screenshot of the same
-script at the same size in pixels: the
-share of pixels whose colour differs by more than PIXEL_TOLERANCE in some channel must stay
-within SHARE_TOLERANCE. Both pictures, and a picture of the difference, land in --out.
+script at the same size in pixels: the share of pixels whose colour differs by more than
+PIXEL_TOLERANCE in some channel must stay within SHARE_TOLERANCE. Both pictures, and a picture
+of the difference, land in --out.
+
+Then the offline app (install, play with the network gone, updates) and the scene packages.
 
 Exit status 0 when everything passed, 1 when something failed.
 """
@@ -22,6 +23,7 @@ import argparse
 import base64
 import http.server
 import io
+import json
 import os
 import re
 import shutil
@@ -30,7 +32,6 @@ import sys
 import tempfile
 import threading
 import time
-import json
 import urllib.request
 
 from PIL import Image, ImageChops
