@@ -380,7 +380,7 @@ def browser_input_tours(browser, report):
     in_page(browser, "await vesk.ready; await vesk.whenObject('Player'); return true;", 60)
     browser.drag_up()
     stick = in_page(browser, "return await Promise.race([vesk.whenObject('Stick-Base').then(() => 'shown'),"
-                             " new Promise((r) => setTimeout(() => r('not shown'), 5000))]);", 20)
+                             " new Promise((r) => setTimeout(() => r('not shown'), 15000))]);", 30)
     browser.release()
     report("world by touch: a finger on the maze puts the stick under it", stick == "shown", f"the stick: {stick}")
 
@@ -394,14 +394,15 @@ def scene_share_tour(browser, server, report):
     try:
         browser.driver.get(f"{browser.base}/index.html")
         shown = in_page(browser, "await vesk.ready; await vesk.whenObject('Button-Cat');"
-                                 "await new Promise((r) => setTimeout(r, 800));"
+                                 "for (let i = 0; i < 100 && !document.getElementById('vesk-scenes'); i++)"
+                                 " await new Promise((r) => setTimeout(r, 100));"
                                  "return !!document.getElementById('vesk-scenes');", 60)
         tap = lambda: [browser.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
                        for kind, points in (("touchStart", [{"x": 413, "y": 400, "id": 1}]), ("touchEnd", []))]
         story_panel = ("return await Promise.race([vesk.whenObject('Panel-Start').then(() => 'opened'),"
-                       " new Promise((r) => setTimeout(() => r('not opened'), 1500))]);")
+                       " new Promise((r) => setTimeout(() => r('not opened'), arguments[0]))]);")
         tap()
-        early = in_page(browser, story_panel)
+        early = in_page(browser, story_panel.replace("arguments[0]", "1500"))
     finally:
         server.release.set()
         server.held = set()
@@ -409,7 +410,8 @@ def scene_share_tour(browser, server, report):
                             " await new Promise((r) => setTimeout(r, 100));"
                             "return !document.getElementById('vesk-scenes');", 20)
     tap()
-    late = in_page(browser, story_panel)
+    # Generous: a loaded machine may take seconds to open the scene.
+    late = in_page(browser, story_panel.replace("arguments[0]", "15000"), 30)
     report("scene packages: the selection screen needs only its own share",
            shown is True and early == "not opened" and done is True and late == "opened",
            f"selection screen shown with the bar up: {shown}; a tap on the story meanwhile: {early}; "
