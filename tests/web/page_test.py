@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Checks what the web page itself does around the game, in headless Chromium on a phone-sized
 viewport with touch: what it says when a download fails or the browser cannot run the game, a
-script address that names nothing, the data folder when the browser refuses its storage or has
+script address that names nothing, a healthy start that logs no error, the card that asks an
+upright phone to turn for the story, the data folder when the browser refuses its storage or has
 no room left, the simulated host's exit dialog, the safe-area insets the game gets, and sound
 that waits for the first touch and stops while the page is hidden.
 
@@ -126,13 +127,24 @@ def expect(condition, message):
 def a_failed_download_says_so_and_its_retry_fetches_only_what_failed(server, driver):
     server.fail_once.add("app.data")
     driver.get(server.base + "index.html")
-    wait_for("the download's failure", lambda: "could not be downloaded" in text(driver, "vesk-status"))
-    expect("app.data" in text(driver, "vesk-detail"), "the detail names the file: " + text(driver, "vesk-detail"))
+    wait_for("the download's failure", lambda: "没能下载下来" in text(driver, "vesk-status"))
+    expect(text(driver, "vesk-detail") == "app.data 下载失败（HTTP 404）",
+           "the detail names the file and the server's answer: " + text(driver, "vesk-detail"))
+    expect(text(driver, "vesk-retry") == "再试一次", "the retry button: " + text(driver, "vesk-retry"))
     expect(not running(driver), "the game must not start without its assets")
     wasm_fetches = server.asked.count("vesk.wasm")
+    # Every status the retry shows, to read the byte count from.
+    driver.execute_script(
+        "window.statuses = []; new MutationObserver(() => statuses.push(document.getElementById('vesk-status')"
+        ".textContent)).observe(document.getElementById('vesk-status'), {childList: true, characterData: true,"
+        " subtree: true});")
     driver.find_element("id", "vesk-retry").click()
     wait_for("the game to run after the retry", lambda: running(driver))
     expect(server.asked.count("vesk.wasm") == wasm_fetches, "the retry fetched vesk.wasm again")
+    statuses = driver.execute_script("return statuses")
+    counts = [s for s in statuses if re.fullmatch(r"正在载入 \d+\.\d / \d+\.\d MB", s)]
+    expect(counts and counts[-1].split(" / ")[0] == "正在载入 " + counts[-1].split(" / ")[1][:-3],
+           "the bytes counted up to the whole: %r" % statuses)
     wait_for("the cover to go", lambda: driver.execute_script("return document.getElementById('vesk-cover').hidden"))
 
 
@@ -146,20 +158,33 @@ def a_missing_program_file_says_so(server, driver):
 def a_program_that_cannot_set_up_says_why_and_offers_a_retry(server, driver):
     server.rewrite["index.html"] = ('"--assets", "/app"', '"--assets", "/nothing"')
     driver.get(server.base + "index.html")
-    wait_for("the message", lambda: "could not start" in text(driver, "vesk-status"))
+    wait_for("the message", lambda: text(driver, "vesk-status") == "游戏没能启动。")
     expect("/nothing does not exist" in text(driver, "vesk-detail"), "the program's reason: " + text(driver, "vesk-detail"))
     expect(text(driver, "vesk-retry"), "a retry is offered")
+    errors = [e["message"] for e in driver.get_log("browser") if e["level"] == "SEVERE"]
+    expect(any("/nothing does not exist" in m for m in errors), "the reason is the console's error: %r" % errors)
+
+
+def a_healthy_start_logs_its_lines_without_errors(server, driver):
+    driver.get(server.base + "index.html")
+    wait_for("the game to run", lambda: running(driver))
+    log = driver.get_log("browser")
+    expect(any("awake()..." in e["message"] and e["level"] == "INFO" for e in log),
+           "the game's own log is ordinary lines: %r" % log)
+    errors = [e["message"] for e in log if e["level"] == "SEVERE"]
+    expect(not errors, "a healthy start reports no error: %r" % errors)
 
 
 def a_browser_without_webassembly_is_told_what_is_missing(server, driver):
     driver.get(server.base + "index.html")
     wait_for("the message", lambda: "WebAssembly" in text(driver, "vesk-status"))
+    expect(text(driver, "vesk-status") == "这个浏览器玩不了游戏：它没有 WebAssembly。", text(driver, "vesk-status"))
     expect("vesk.wasm" not in server.asked, "nothing of the program is downloaded for a browser that cannot run it")
 
 
 def a_program_the_browser_cannot_compile_says_why(server, driver):
     driver.get(server.base + "index.html")
-    wait_for("the message", lambda: "cannot start the game" in text(driver, "vesk-status"))
+    wait_for("the message", lambda: text(driver, "vesk-status") == "这个浏览器启动不了游戏。")
     expect("invalid opcode 0xfc" in text(driver, "vesk-detail"), "the browser's reason: " + text(driver, "vesk-detail"))
     expect(not running(driver), "nothing runs")
 
@@ -182,7 +207,7 @@ def a_refused_storage_plays_on_in_memory_with_one_line(server, driver):
     title = script_title(driver)
     expect(CLOSING.match(title) and CLOSING.match(title).group(2) == "0", title)
     notes = driver.execute_script("return [...document.querySelectorAll('.note')].map(n => n.textContent)")
-    expect(len(notes) == 1 and "only while this page is open" in notes[0], "one line says so: %r" % notes)
+    expect(notes == ["进度只保留到关闭页面为止：这个浏览器不给网页存数据。"], "one line says so: %r" % notes)
 
 
 def a_full_storage_plays_on_in_memory_with_one_line(server, driver):
@@ -190,7 +215,7 @@ def a_full_storage_plays_on_in_memory_with_one_line(server, driver):
     title = script_title(driver)
     expect(CLOSING.match(title) and CLOSING.match(title).group(2) == "0", title)
     notes = driver.execute_script("return [...document.querySelectorAll('.note')].map(n => n.textContent)")
-    expect(len(notes) == 1 and "storage is full" in notes[0], "one line says so: %r" % notes)
+    expect(notes == ["进度只保留到关闭页面为止：浏览器的存储满了，或不让写入。"], "one line says so: %r" % notes)
 
 
 def the_simulated_hosts_exit_dialog_stays_on_back_and_quits_on_its_button(server, driver):
@@ -218,8 +243,17 @@ def the_simulated_hosts_exit_dialog_stays_on_back_and_quits_on_its_button(server
     expect(running(driver), "back on the dialog stays in the game")
     expect(escape_until_the_dialog_shows(), "the dialog comes again")
     driver.find_elements("css selector", dialog + " button")[1].click()
-    wait_for("the page's last card", lambda: "Thanks for playing" in text(driver, "vesk-status"))
+    wait_for("the page's last card", lambda: text(driver, "vesk-status") == "谢谢你来玩！")
+    expect(text(driver, "vesk-retry") == "再玩一次", "the button: " + text(driver, "vesk-retry"))
     expect(not running(driver), "退出 quits the game")
+
+
+def an_upright_phone_is_asked_to_turn_for_the_story(server, driver):
+    driver.get(server.base + "index.html?script=/tests/web/page/story-upright.script")
+    title = script_title(driver)
+    expect(CLOSING.match(title) and CLOSING.match(title).group(2) == "0", title)
+    card = driver.execute_script("const c = document.querySelector('.turn'); return c ? c.textContent : ''")
+    expect(card == "把手机横过来玩这一段要横着屏幕玩。", "the card over the letterbox: %r" % card)
 
 
 def the_safe_area_reaches_the_game_in_its_pixels_and_follows_a_turn(server, driver):
@@ -276,6 +310,8 @@ CASES = [
      " const real = Module.FS.syncfs; Module.FS.syncfs = (populate, done) => populate"
      " ? real.call(Module.FS, populate, done) : done(new DOMException('full', 'QuotaExceededError')); }, 1);"),
     (the_simulated_hosts_exit_dialog_stays_on_back_and_quits_on_its_button, None),
+    (a_healthy_start_logs_its_lines_without_errors, None),
+    (an_upright_phone_is_asked_to_turn_for_the_story, None),
     (the_safe_area_reaches_the_game_in_its_pixels_and_follows_a_turn, None),
     (sound_waits_for_the_first_touch_and_stops_with_a_hidden_page, None),
 ]

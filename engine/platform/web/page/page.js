@@ -14,18 +14,21 @@
   const kDataFolder = '/data';
   const kScriptFolder = '/script';
   const kClosingLine = /^script: \d+ checks passed, \d+ failed$/;
+  // The program's lines that tell of an error: the engine's caught errors, the log's errors and
+  // exceptions, a script's failed check (FILE:LINE: ...) and the runtime's abort.
+  const kErrorLine = new RegExp(`^(vesk: error|error: |exception: |${kScriptFolder}/[^:]*:\\d+: |Aborted\\()`);
 
   // ---------------------------------------------------------------- the cover (loading, errors)
 
-  const megabytes = (n) => (n / (1024 * 1024)).toFixed(1) + ' MB';
+  const megabytes = (n) => (n / (1024 * 1024)).toFixed(1);
 
   function showProgress(received, total) {
     const progress = el('vesk-progress');
     progress.classList.toggle('unknown', !total);
     if (total) el('vesk-bar').style.width = Math.min(100, (100 * received) / total).toFixed(1) + '%';
     el('vesk-status').textContent = total
-      ? `Loading… ${megabytes(received)} of ${megabytes(total)}`
-      : `Loading… ${megabytes(received)}`;
+      ? `正在载入 ${megabytes(received)} / ${megabytes(total)} MB`
+      : `正在载入 ${megabytes(received)} MB`;
   }
 
   function showStatus(text) {
@@ -90,9 +93,9 @@
     try {
       response = await fetch(url, {cache: 'no-cache'});
     } catch (e) {
-      throw new DownloadError(`${url} could not be downloaded (${e.message || 'no connection'})`);
+      throw new DownloadError(`${url} 下载失败（${e.message || '没有网络连接'}）`);
     }
-    if (!response.ok) throw new DownloadError(`${url} could not be downloaded (HTTP ${response.status})`);
+    if (!response.ok) throw new DownloadError(`${url} 下载失败（HTTP ${response.status}）`);
     const length = Number(response.headers.get('Content-Length')) || 0;
     const total = response.headers.get('Content-Encoding') ? 0 : length;
     onBytes(0, total);
@@ -109,7 +112,7 @@
       try {
         step = await reader.read();
       } catch (e) {
-        throw new DownloadError(`${url} stopped downloading (${e.message || 'connection lost'})`);
+        throw new DownloadError(`${url} 下载中断（${e.message || '连接断开了'}）`);
       }
       if (step.done) break;
       parts.push(step.value);
@@ -187,37 +190,46 @@
     again: false,
   };
 
+  // Why the storage cannot keep the data folder: the program's own words (its log and the
+  // errors a script expects), and the player's, for the line at the top of the page.
+  const kStorageProblems = {
+    none: ['this browser keeps no data for pages', '这个浏览器不给网页存数据'],
+    silent: ["the browser's storage did not answer", '浏览器的存储没有回应'],
+    refused: ["the browser refused its storage (as in a private window)", '浏览器不让存储（无痕窗口常这样）'],
+    full: ["the browser's storage is full or refused the write", '浏览器的存储满了，或不让写入'],
+  };
+  function storageFailed([why, shown]) {
+    storage.problem = why;
+    showNote(`进度只保留到关闭页面为止：${shown}。`);
+  }
+
   // Mounts the data folder on IndexedDB and reads what it kept, before the program starts.
   function mountDataFolder() {
     const FS = Module.FS;
     FS.mkdir(kDataFolder);
-    const fail = (why) => {
-      storage.problem = why;
-      showNote('Progress is kept only while this page is open: ' + why + '.');
-    };
     if (typeof indexedDB === 'undefined' || !FS.filesystems.IDBFS) {
-      fail('this browser keeps no data for pages');
+      storageFailed(kStorageProblems.none);
       return;
     }
     FS.mount(FS.filesystems.IDBFS, {}, kDataFolder);
     Module.addRunDependency('vesk-data');
     let answered = false;
-    const done = (why) => {
+    const done = (problem) => {
       if (answered) return;
       answered = true;
-      if (why) fail(why);
+      if (problem) storageFailed(problem);
       Module.removeRunDependency('vesk-data');
     };
     // A storage that never answers (a stuck browser profile) must not hold the start forever.
-    const timer = setTimeout(() => done("the browser's storage did not answer"), 8000);
+    const timer = setTimeout(() => done(kStorageProblems.silent), 8000);
     try {
       FS.syncfs(true, (err) => {
         clearTimeout(timer);
-        done(err ? "the browser refused its storage (as in a private window)" : '');
+        done(err ? kStorageProblems.refused : null);
       });
     } catch (e) {
       clearTimeout(timer);
-      done("the browser refused its storage (as in a private window)");
+      done(kStorageProblems.refused);
     }
   }
 
@@ -233,8 +245,7 @@
     Module.FS.syncfs(false, (err) => {
       storage.syncing = false;
       if (err) {
-        storage.problem = "the browser's storage is full or refused the write";
-        showNote('Progress is kept only while this page is open: ' + storage.problem + '.');
+        storageFailed(kStorageProblems.full);
         call('vesk_page_storage_failed', ['string'], [storage.problem]);
         return;
       }
@@ -303,7 +314,7 @@
       video = document.createElement('div');
       video.className = 'sim-video';
       video.innerHTML =
-        '<div class="screen"><div class="label">Simulated reward video (no ad is shown here)</div><div class="count"></div></div>';
+        '<div class="screen"><div class="label">模拟的奖励视频（这里不放广告）</div><div class="count"></div></div>';
       document.body.appendChild(video);
       requestAnimationFrame(countDown);
     }
@@ -312,7 +323,7 @@
       if (!video) return;
       const next = rewards.reduce((min, r) => Math.min(min, r.due), Infinity);
       const now = engineNow + (performance.now() - engineNowAt) / 1000;
-      video.querySelector('.count').textContent = Math.max(0, next - now).toFixed(1) + ' s';
+      video.querySelector('.count').textContent = Math.max(0, next - now).toFixed(1) + ' 秒';
       requestAnimationFrame(countDown);
     }
 
@@ -505,7 +516,8 @@
     if (show && !turnCard) {
       turnCard = document.createElement('div');
       turnCard.className = 'turn';
-      turnCard.innerHTML = '<div class="card"><div class="phone"></div><div>Turn your phone to play</div><div class="detail">This part of the game plays across the screen.</div></div>';
+      turnCard.innerHTML =
+        '<div class="card"><div class="phone"></div><div>把手机横过来玩</div><div class="detail">这一段要横着屏幕玩。</div></div>';
       document.body.appendChild(turnCard);
     } else if (!show && turnCard) {
       turnCard.remove();
@@ -525,18 +537,20 @@
       if (!scriptClosed) {
         const why = lastProgramLine.replace(/^vesk: /, '') || `the program stopped with status ${status}`;
         document.title = `script: error: ${why}`;
-        showProblem('The script could not be played.', why, null);
+        showProblem('脚本没能放完。', why, null);
       } else {
         removeCover();
       }
       return;
     }
     if (status !== 0) {
-      const why = lastProgramLine.replace(/^vesk: /, '') || `it stopped with status ${status}`;
-      if (everStarted) showProblem('The game could not go on.', why, reload);
+      const why = lastProgramLine.replace(/^vesk: /, '') || `程序以状态 ${status} 结束`;
+      // The reason came as an ordinary line; now that it stopped the game it is an error.
+      console.error(lastProgramLine || `vesk: the program stopped with status ${status}`);
+      if (everStarted) showProblem('游戏没法继续了。', why, reload);
       else if (/WebGL|OpenGL|renderer|window/i.test(why))
-        showProblem('This browser cannot show the game: its WebGL did not start.', why, reload);
-      else showProblem('The game could not start.', why, reload);
+        showProblem('这个浏览器显示不了游戏：它的 WebGL 没有启动。', why, reload);
+      else showProblem('游戏没能启动。', why, reload);
       return;
     }
     // The player left through the game's quit path: the host decides where that leads.
@@ -552,21 +566,21 @@
     cover.hidden = false;
     el('vesk-progress').hidden = true;
     el('vesk-detail').hidden = true;
-    showStatus('Thanks for playing.');
+    showStatus('谢谢你来玩！');
     const button = el('vesk-retry');
-    button.textContent = 'Play again';
+    button.textContent = '再玩一次';
     button.hidden = false;
     button.onclick = reload;
   }
 
   function stopped(what) {
     if (!running && !Module.calledRun) {
-      showProblem('The game could not start.', String(what), reload);
+      showProblem('游戏没能启动。', String(what), reload);
       return;
     }
     running = false;
     if (scriptPath && !scriptClosed) document.title = `script: error: the program stopped: ${what}`;
-    showProblem('The game stopped unexpectedly.', String(what), reload);
+    showProblem('游戏意外停下了。', String(what), reload);
   }
 
   // ---------------------------------------------------------------- window.vesk: for the site and tests
@@ -689,8 +703,11 @@
         document.title = line;
       }
     },
+    // The program writes its whole log to standard error; only its errors are the console's
+    // errors, so a site's error monitoring does not take a healthy start for a failing one.
     printErr(line) {
-      console.error(line);
+      if (kErrorLine.test(line)) console.error(line);
+      else console.log(line);
       if (line.startsWith('vesk: ') && !line.startsWith('vesk: error')) lastProgramLine = line;
     },
     preRun: [
@@ -707,8 +724,8 @@
         (result) => receive(result.instance, result.module),
         (e) =>
           showProblem(
-            'This browser cannot start the game.',
-            `Its WebAssembly refused the program (${e.message}). A current version of Chrome, Firefox, Safari or Edge can play it.`,
+            '这个浏览器启动不了游戏。',
+            `它的 WebAssembly 不接受这个程序（${e.message}）。请换新版的 Chrome、Firefox、Safari 或 Edge 来玩。`,
             null
           )
       );
@@ -735,7 +752,7 @@
       tag.onload = resolve;
       tag.onerror = () => {
         tag.remove();
-        reject(new DownloadError(`${src} could not be downloaded`));
+        reject(new DownloadError(`${src} 下载失败`));
       };
       document.body.appendChild(tag);
     });
@@ -745,13 +762,13 @@
   async function start() {
     try {
       if (scriptPath && !script) {
-        showStatus('Loading the script…');
+        showStatus('正在载入脚本…');
         script = await fetchScript(scriptPath);
         args.push('--script', `${kScriptFolder}/${script.name}`);
       }
       showAllProgress();
       await downloadAll();
-      showStatus('Starting…');
+      showStatus('马上开始…');
       // The package loaders first: they take their data from getPreloadedPackage as the
       // program's runtime comes up.
       for (const src of [...config.packages.filter((p) => p.loader).map((p) => p.loader), `${config.program}.js`]) {
@@ -763,10 +780,10 @@
       if (!(e instanceof DownloadError)) throw e;
       if (scriptPath && e.message.startsWith('no script')) {
         document.title = `script: error: ${e.message}`;
-        showProblem('The script could not be played.', e.message, null);
+        showProblem('脚本没能放完。', e.message, null);
         return;
       }
-      showProblem('The game could not be downloaded.', e.message, start);
+      showProblem('游戏没能下载下来。', e.message, start);
     }
   }
 

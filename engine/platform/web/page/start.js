@@ -5,13 +5,13 @@
   var missing = [];
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') missing.push('WebAssembly');
   if (typeof WebGLRenderingContext === 'undefined') missing.push('WebGL');
-  if (typeof Promise === 'undefined' || typeof fetch !== 'function') missing.push('fetch and promises');
-  if (typeof URLSearchParams === 'undefined' || typeof TextDecoder === 'undefined') missing.push('URL and text decoding');
+  if (typeof Promise === 'undefined' || typeof fetch !== 'function') missing.push('fetch 和 Promise');
+  if (typeof URLSearchParams === 'undefined' || typeof TextDecoder === 'undefined') missing.push('URL 和文字解码');
   try {
     // The page's own script uses async functions and classes.
     new Function('class A {}; return async () => { await 0; };');
   } catch (e) {
-    missing.push('modern JavaScript (async functions)');
+    missing.push('新的 JavaScript（async 函数）');
   }
 
   function say(text, detail) {
@@ -27,15 +27,15 @@
   }
 
   if (missing.length > 0) {
-    say('This browser cannot run the game: it has no ' + missing.join(', no ') + '.',
-        'A current version of Chrome, Firefox, Safari or Edge can play it.');
-    document.title = 'Cannot start: no ' + missing.join(', no ');
+    say('这个浏览器玩不了游戏：它没有 ' + missing.join('、') + '。',
+        '请换新版的 Chrome、Firefox、Safari 或 Edge 来玩。');
+    document.title = '无法启动：缺少 ' + missing.join('、');
     return;
   }
   var script = document.createElement('script');
   script.src = 'page.js';
   script.onerror = function () {
-    say('The page could not load its script (page.js).', 'Check the connection and reload the page.');
+    say('页面的脚本 page.js 没能载入。', '请检查网络，再刷新页面。');
   };
   document.body.appendChild(script);
 })();
