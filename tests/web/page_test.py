@@ -1,10 +1,10 @@
 #!/usr/bin/python3
 """Checks what the web page itself does around the game, in headless Chromium on a phone-sized
 viewport with touch: what it says when a download fails or the browser cannot run the game, a
-script address that names nothing, a healthy start that logs no error, the card that asks an
-upright phone to turn for the story, the data folder when the browser refuses its storage or has
-no room left, the simulated host's exit dialog, the safe-area insets the game gets, and sound
-that waits for the first touch and stops while the page is hidden.
+script address that names nothing, a healthy start that logs no error and keeps its title, the
+card that asks an upright phone to turn for the story, the data folder when the browser refuses
+its storage or has no room left, the simulated host's exit dialog, the safe-area insets the game
+gets, and sound that waits for the first touch and stops while the page is hidden.
 
     /usr/bin/python3 tests/web/page_test.py --site build-web/site [--only NAME,...]
 
@@ -173,6 +173,8 @@ def a_healthy_start_logs_its_lines_without_errors(server, driver):
            "the game's own log is ordinary lines: %r" % log)
     errors = [e["message"] for e in log if e["level"] == "SEVERE"]
     expect(not errors, "a healthy start reports no error: %r" % errors)
+    # The program names its window too; the tab keeps the page's name.
+    expect(driver.title == "猫的故事 · Vesk", "the tab's title: " + driver.title)
 
 
 def a_browser_without_webassembly_is_told_what_is_missing(server, driver):

@@ -62,6 +62,20 @@
 
   const reload = () => location.reload();
 
+  // The tab keeps the page's own name: the program's window title (SDL names its window, and
+  // in a browser that is the document's title) would put its own there. The page changes it
+  // only for a script's last word, which a driver reads.
+  let pageTitle = document.title;
+  function setTitle(text) {
+    pageTitle = text;
+    document.title = text;
+  }
+  const titleElement = document.querySelector('title');
+  if (titleElement)
+    new MutationObserver(() => {
+      if (document.title !== pageTitle) document.title = pageTitle;
+    }).observe(titleElement, {childList: true, characterData: true, subtree: true});
+
   function removeCover() {
     cover.classList.add('gone');
     setTimeout(() => {
@@ -536,7 +550,7 @@
     if (scriptPath) {
       if (!scriptClosed) {
         const why = lastProgramLine.replace(/^vesk: /, '') || `the program stopped with status ${status}`;
-        document.title = `script: error: ${why}`;
+        setTitle(`script: error: ${why}`);
         showProblem('脚本没能放完。', why, null);
       } else {
         removeCover();
@@ -579,7 +593,7 @@
       return;
     }
     running = false;
-    if (scriptPath && !scriptClosed) document.title = `script: error: the program stopped: ${what}`;
+    if (scriptPath && !scriptClosed) setTitle(`script: error: the program stopped: ${what}`);
     showProblem('游戏意外停下了。', String(what), reload);
   }
 
@@ -700,7 +714,7 @@
       console.log(line);
       if (scriptPath && kClosingLine.test(line)) {
         scriptClosed = true;
-        document.title = line;
+        setTitle(line);
       }
     },
     // The program writes its whole log to standard error; only its errors are the console's
@@ -779,7 +793,7 @@
     } catch (e) {
       if (!(e instanceof DownloadError)) throw e;
       if (scriptPath && e.message.startsWith('no script')) {
-        document.title = `script: error: ${e.message}`;
+        setTitle(`script: error: ${e.message}`);
         showProblem('脚本没能放完。', e.message, null);
         return;
       }
