@@ -60,12 +60,8 @@ endfunction()
 vesk_asset_package(app "${PROJECT_SOURCE_DIR}/assets" app)
 vesk_asset_package(world "${PROJECT_SOURCE_DIR}/samples/world" world)
 
-# The page: every file of the page folder, as it is; without one, a bare page that starts the
-# program.
+# The page: every file of the page folder, as it is.
 set(VESK_PAGE_DIR "${PROJECT_SOURCE_DIR}/engine/platform/web/page")
-if(NOT EXISTS "${VESK_PAGE_DIR}/index.html")
-  set(VESK_PAGE_DIR "${PROJECT_SOURCE_DIR}/tools/web/bare-page")
-endif()
 file(GLOB_RECURSE VESK_PAGE_FILES CONFIGURE_DEPENDS "${VESK_PAGE_DIR}/*")
 set(VESK_PAGE_STAMP "${CMAKE_BINARY_DIR}/page.stamp")
 add_custom_command(OUTPUT "${VESK_PAGE_STAMP}"
