@@ -253,6 +253,8 @@ struct Session {
     }
 };
 
+// The frames one turn of the loop runs while each loads a scene.
+constexpr int kLoadsInOneTurn = 3;
 // The least time a frame gives the work off the frame, however long the frame took.
 constexpr double kLeastSlice = 0.004;
 // How long a script plays at its own pace before the frame loop's next turn.
@@ -279,23 +281,28 @@ void PlayWindow(const std::shared_ptr<Session>& session, std::chrono::steady_clo
     loop.ended = std::move(ended);
     loop.frame = [state, launched](int& waitMs) {
         Session& s = *state->s;
-        if (Platform::quitRequested()) return false;
-        s.window->PumpEvents(std::ref(state->forward));
-        if (Platform::quitRequested()) return false;
-        const auto now = Clock::now();
-        const double dt = std::chrono::duration<double>(now - state->last).count();
-        state->last = now;
-        const std::uint64_t loadsBefore = s.engine->scenesLoaded();
-        s.engine->Tick(dt);
-        s.heapTrim.Frame(s.renderer->frameChanged());
-        if (!state->reported && s.renderer->framesPresented() > 0 && s.engine->clock().frame >= 2) {
-            state->reported = true;
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
-            std::fprintf(stderr, "vesk: first frame drawn %.1f ms after launch\n", ms);
+        // A scene loaded at the end of a frame is drawn by the next one, which runs at once, in
+        // this same turn, rather than a frame's sleep later (in the browser: at the next
+        // animation frame): the click or the start that loaded it waits for that frame. A few at
+        // most, should every frame load one.
+        for (int loads = 0;; ++loads) {
+            if (Platform::quitRequested()) return false;
+            s.window->PumpEvents(std::ref(state->forward));
+            if (Platform::quitRequested()) return false;
+            const auto now = Clock::now();
+            const double dt = std::chrono::duration<double>(now - state->last).count();
+            state->last = now;
+            const std::uint64_t loadsBefore = s.engine->scenesLoaded();
+            s.engine->Tick(dt);
+            s.heapTrim.Frame(s.renderer->frameChanged());
+            if (!state->reported && s.renderer->framesPresented() > 0 && s.engine->clock().frame >= 2) {
+                state->reported = true;
+                const double ms = std::chrono::duration<double, std::milli>(Clock::now() - launched).count();
+                std::fprintf(stderr, "vesk: first frame drawn %.1f ms after launch\n", ms);
+            }
+            if (s.engine->scenesLoaded() == loadsBefore || loads >= kLoadsInOneTurn) break;
         }
-        // A scene loaded at the end of this frame is drawn by the next one, which runs at once
-        // rather than a frame's sleep later: the click that loaded it waits for that frame.
-        if (s.engine->scenesLoaded() != loadsBefore) return true;
+        const auto now = state->last;
         // Unchanged frames return at once even with vsync: sleep out the rest of the frame,
         // waking early for input. While the screen stands still and nothing is due, sleep on
         // until the next due thing, but no longer than a frame may count as game time, so game
