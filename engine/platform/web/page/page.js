@@ -100,9 +100,8 @@
 
   class DownloadError extends Error {}
 
-  // The whole body, counting bytes as they come. The total is the response's length unless the
-  // server compressed it (then the length counts other bytes than the ones read).
-  async function download(url, onBytes) {
+  // An answer for `url`, or why there is none.
+  async function open(url) {
     let response;
     try {
       response = await fetch(url, {cache: 'no-cache'});
@@ -110,8 +109,23 @@
       throw new DownloadError(`${url} 下载失败（${e.message || '没有网络连接'}）`);
     }
     if (!response.ok) throw new DownloadError(`${url} 下载失败（HTTP ${response.status}）`);
+    return response;
+  }
+
+  // The total is the response's length unless the server compressed it (then the length counts
+  // other bytes than the ones read).
+  function totalOf(response) {
     const length = Number(response.headers.get('Content-Length')) || 0;
-    const total = response.headers.get('Content-Encoding') ? 0 : length;
+    return response.headers.get('Content-Encoding') ? 0 : length;
+  }
+
+  // The whole body, counting bytes as they come.
+  async function download(url, onBytes) {
+    return readAll(url, await open(url), onBytes);
+  }
+
+  async function readAll(url, response, onBytes) {
+    const total = totalOf(response);
     onBytes(0, total);
     if (!response.body || !response.body.getReader) {
       const whole = await response.arrayBuffer();
@@ -142,36 +156,108 @@
     return whole.buffer;
   }
 
+  // The browser refused the program itself: trying again cannot help.
+  class ProgramError extends Error {}
+
+  // The program, compiled while it downloads: the browser compiles each part as it arrives, so
+  // the last byte is followed closely by a program ready to start, rather than by the whole
+  // compilation. Its bytes are counted on the way for the loading bar.
+  async function compileProgram(url, onBytes) {
+    const refused = (e) => new ProgramError(e.message || String(e));
+    const response = await open(url);
+    // A host that does not call it application/wasm gets the program compiled once it is in.
+    const type = (response.headers.get('Content-Type') || '').split(';')[0].trim();
+    if (typeof WebAssembly.compileStreaming !== 'function' || !response.body || type !== 'application/wasm') {
+      const bytes = await readAll(url, response, onBytes);
+      try {
+        return {module: await WebAssembly.compile(bytes), size: bytes.byteLength};
+      } catch (e) {
+        throw refused(e);
+      }
+    }
+    const total = totalOf(response);
+    onBytes(0, total);
+    // The compiler reads the answer itself, straight from the network; a copy of it is read
+    // here only to count its bytes.
+    const counting = response.clone().body.getReader();
+    let received = 0;
+    let lost = null;
+    const counted = (async () => {
+      for (;;) {
+        let step;
+        try {
+          step = await counting.read();
+        } catch (e) {
+          lost = new DownloadError(`${url} 下载中断（${e.message || '连接断开了'}）`);
+          return;
+        }
+        if (step.done) return;
+        received += step.value.byteLength;
+        onBytes(received, total);
+      }
+    })();
+    let module;
+    try {
+      module = await WebAssembly.compileStreaming(response);
+    } catch (e) {
+      await counted;
+      throw lost || refused(e);
+    }
+    await counted;
+    if (lost) throw lost;
+    return {module, size: received};
+  }
+
   const scriptPath = query.get('script');
 
   // Every file the program needs before it starts; a retry fetches only the ones that failed.
+  // The program's file ends as a compiled module (`module`), a package's as its bytes (`buffer`),
+  // and a package's loader runs as soon as its bytes are in.
   const files = [
-    {url: `${config.program}.wasm`},
-    ...config.packages.map((p) => ({url: p.data})),
-  ].map((f) => ({...f, received: 0, total: 0, buffer: null}));
+    {url: `${config.program}.wasm`, program: true},
+    ...config.packages.map((p) => ({url: p.data, loader: p.loader})),
+  ].map((f) => ({...f, received: 0, total: 0, size: 0, buffer: null, module: null, done: false}));
 
   function showAllProgress() {
     const received = files.reduce((sum, f) => sum + f.received, 0);
-    const known = files.every((f) => f.total > 0 || f.buffer);
-    const total = known ? files.reduce((sum, f) => sum + (f.buffer ? f.buffer.byteLength : f.total), 0) : 0;
+    const known = files.every((f) => f.total > 0 || f.done);
+    const total = known ? files.reduce((sum, f) => sum + (f.done ? f.size : f.total), 0) : 0;
     showProgress(received, total);
   }
 
+  async function fetchFile(f) {
+    f.received = 0;
+    const onBytes = (received, total) => {
+      f.received = received;
+      f.total = total;
+      showAllProgress();
+    };
+    if (f.program) {
+      const compiled = await compileProgram(f.url, onBytes);
+      f.module = compiled.module;
+      f.size = compiled.size;
+    } else {
+      f.buffer = await download(f.url, onBytes);
+      f.size = f.buffer.byteLength;
+      // The loader takes its data from getPreloadedPackage; it must have run before the
+      // program's runtime comes up, which waits for every file (see instantiateWasm).
+      if (f.loader) await runScript(f.loader);
+    }
+    f.done = true;
+  }
+
   async function downloadAll() {
-    const waiting = files.filter((f) => !f.buffer);
-    const results = await Promise.allSettled(
-      waiting.map(async (f) => {
-        f.received = 0;
-        f.buffer = await download(f.url, (received, total) => {
-          f.received = received;
-          f.total = total;
-          showAllProgress();
-        });
-      })
-    );
+    const waiting = files.filter((f) => !f.done);
+    const results = await Promise.allSettled(waiting.map(fetchFile));
     const failed = results.filter((r) => r.status === 'rejected').map((r) => r.reason);
+    const refused = failed.find((e) => e instanceof ProgramError);
+    if (refused) throw refused;
     if (failed.length > 0) throw failed[0];
   }
+
+  // Settled once every file is in and every loader has run: the program starts then.
+  let allIn;
+  const everythingIn = new Promise((resolve) => (allIn = resolve));
 
   // ---------------------------------------------------------------- a play script (?script=PATH)
 
@@ -726,7 +812,6 @@
     },
     preRun: [
       () => {
-        mountDataFolder();
         if (script) {
           Module.FS.mkdir(kScriptFolder);
           Module.FS.writeFile(`${kScriptFolder}/${script.name}`, script.text);
@@ -734,21 +819,24 @@
       },
     ],
     instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(files[0].buffer, imports).then(
-        (result) => receive(result.instance, result.module),
-        (e) =>
-          showProblem(
-            '这个浏览器启动不了游戏。',
-            `它的 WebAssembly 不接受这个程序（${e.message}）。请换新版的 Chrome、Firefox、Safari 或 Edge 来玩。`,
-            null
-          )
-      );
+      const program = files.find((f) => f.program);
+      everythingIn
+        .then(() => WebAssembly.instantiate(program.module, imports))
+        .then(
+          (instance) => receive(instance, program.module),
+          (e) =>
+            showProblem(
+              '这个浏览器启动不了游戏。',
+              `它的 WebAssembly 不接受这个程序（${e.message}）。请换新版的 Chrome、Firefox、Safari 或 Edge 来玩。`,
+              null
+            )
+        );
       return {};
     },
     // The packages were downloaded above, with the loading bar.
     getPreloadedPackage(name) {
       const wanted = name.split('/').pop();
-      const file = files.find((f) => f.url.split('/').pop() === wanted);
+      const file = files.find((f) => !f.program && f.url.split('/').pop() === wanted);
       return file ? file.buffer : null;
     },
     onAbort: stopped,
@@ -772,7 +860,22 @@
     });
   }
 
-  const loaded = new Set();
+  // Each script of the page's runs once, even when a retry asks again.
+  const loaded = new Map();
+  function runScript(src) {
+    if (!loaded.has(src)) {
+      loaded.set(
+        src,
+        loadScript(src).catch((e) => {
+          loaded.delete(src);
+          throw e;
+        })
+      );
+    }
+    return loaded.get(src);
+  }
+
+  let dataFolderMounted = false;
   async function start() {
     try {
       if (scriptPath && !script) {
@@ -781,16 +884,27 @@
         args.push('--script', `${kScriptFolder}/${script.name}`);
       }
       showAllProgress();
-      await downloadAll();
+      // Everything at once: the program's runtime (its JavaScript) comes while the program and
+      // the packages download, and the data folder is read from the browser's storage while the
+      // program compiles; the runtime waits for them before it starts the program.
+      const runtime = runScript(`${config.program}.js`).then(() => {
+        if (dataFolderMounted) return;
+        dataFolderMounted = true;
+        mountDataFolder();
+      });
+      const downloads = downloadAll();
+      await Promise.all([runtime, downloads]);
       showStatus('马上开始…');
-      // The package loaders first: they take their data from getPreloadedPackage as the
-      // program's runtime comes up.
-      for (const src of [...config.packages.filter((p) => p.loader).map((p) => p.loader), `${config.program}.js`]) {
-        if (loaded.has(src)) continue;
-        await loadScript(src);
-        loaded.add(src);
-      }
+      allIn();
     } catch (e) {
+      if (e instanceof ProgramError) {
+        showProblem(
+          '这个浏览器启动不了游戏。',
+          `它的 WebAssembly 不接受这个程序（${e.message}）。请换新版的 Chrome、Firefox、Safari 或 Edge 来玩。`,
+          null
+        );
+        return;
+      }
       if (!(e instanceof DownloadError)) throw e;
       if (scriptPath && e.message.startsWith('no script')) {
         setTitle(`script: error: ${e.message}`);
