@@ -13,8 +13,6 @@
 
 #include <pugixml.hpp>
 
-#include "engine/anim/AnimKinds.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/assets/AudioClip.h"
 #include "engine/assets/DocumentError.h"
 #include "engine/assets/DocumentReader.h"
@@ -25,12 +23,8 @@
 #include "engine/core/ErrorBoundary.h"
 #include "engine/core/Log.h"
 #include "engine/core/TypeRegistry.h"
-#include "engine/mesh/MeshKinds.h"
-#include "engine/navigation/NavigationKinds.h"
-#include "engine/physics/PhysicsKinds.h"
 #include "engine/player/AssetsLocation.h"
-#include "engine/render/3d/Light.h"
-#include "engine/ui/UIKinds.h"
+#include "engine/player/EngineKinds.h"
 
 namespace engine {
 namespace {
@@ -222,13 +216,7 @@ int RunAssetsTool(const std::vector<std::string>& args, const std::function<void
         return kCannotRun;
     }
     // The component kinds the player registers, then the game's.
-    RegisterUIKinds();
-    RegisterAnimKinds();
-    RegisterMeshKinds();
-    Light::RegisterKind();
-    RegisterPhysicsKinds();
-    RegisterNavigationKinds();
-    AudioSource::RegisterKind();
+    RegisterEngineKinds();
     registerModule();
     // What loading reports is counted here, not written to the log as it goes.
     const bool logging = Log::Enabled();

@@ -10,12 +10,10 @@
 #include <memory>
 #include <optional>
 
-#include "engine/anim/AnimKinds.h"
 #include "engine/assets/AssetWatch.h"
 #include "engine/assets/ResourcesStore.h"
 #include "engine/assets/SceneDocuments.h"
 #include "engine/audio/AudioDevice.h"
-#include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/audio/OpenAudioDevice.h"
 #include "engine/core/Coverage.h"
@@ -24,9 +22,6 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Workers.h"
-#include "engine/mesh/MeshKinds.h"
-#include "engine/navigation/NavigationKinds.h"
-#include "engine/physics/PhysicsKinds.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/platform/HostBridge.h"
 #include "engine/platform/Platform.h"
@@ -34,6 +29,7 @@
 #include "engine/platform/PlayerPrefs.h"
 #include "engine/player/CoverageFile.h"
 #include "engine/platform/SimulatedHost.h"
+#include "engine/player/EngineKinds.h"
 #include "engine/player/ErrorEcho.h"
 #include "engine/player/FrameLoop.h"
 #include "engine/player/FramePacer.h"
@@ -43,7 +39,6 @@
 #include "engine/player/Options.h"
 #include "engine/player/Script.h"
 #include "engine/player/ScriptRunner.h"
-#include "engine/render/3d/Light.h"
 #include "engine/render/CanvasRenderer.h"
 #include "engine/render/sdl/SdlPresenter.h"
 #include "engine/render/sdl/Window.h"
@@ -51,7 +46,6 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Scrollbar.h"
 #include "engine/ui/UIInput.h"
-#include "engine/ui/UIKinds.h"
 
 namespace engine {
 namespace {
@@ -434,13 +428,7 @@ int RunPlayer(const std::vector<std::string>& args, const std::function<void()>&
         if (o.headless && !o.screenWidth) Platform::SetScreenSize(kHeadlessWidth, kHeadlessHeight);
         ApplyStore(o, assets);
         Random::InitState(SeedOf(o));
-        RegisterUIKinds();
-        RegisterAnimKinds();
-        RegisterMeshKinds();
-        Light::RegisterKind();
-        RegisterPhysicsKinds();
-        RegisterNavigationKinds();
-        AudioSource::RegisterKind();
+        RegisterEngineKinds();
         registerModule();
         SceneDocuments::InstallBuildList(assets);
         SimulatedHost::SetExitDialog(&HostExitDialog::Show);
