@@ -60,7 +60,8 @@ bool WriteAll(int fd, const void* data, std::size_t size) {
 
 }  // namespace
 
-RasterDiskCache::RasterDiskCache(fs::path folder, std::uintmax_t bound) : m_folder(std::move(folder)), m_bound(bound) {}
+RasterDiskCache::RasterDiskCache(fs::path folder, std::uintmax_t bound, bool outlivesRun)
+    : m_folder(std::move(folder)), m_bound(bound), m_outlivesRun(outlivesRun) {}
 
 std::optional<fs::path> RasterDiskCache::DefaultFolder() {
     if (const char* set = std::getenv("VESK_RASTER_CACHE"); set && *set) {

@@ -25,11 +25,18 @@ public:
 
     static constexpr std::uintmax_t kDefaultBound = 64u << 20;
 
-    RasterDiskCache(std::filesystem::path folder, std::uintmax_t bound = kDefaultBound);
+    // `outlivesRun` false: the folder goes when the program does (the browser's is in the page's
+    // memory), so the cache only serves this run: it takes pictures made for later screens, not
+    // copies of the ones already drawn, which nothing would read again.
+    RasterDiskCache(std::filesystem::path folder, std::uintmax_t bound = kDefaultBound, bool outlivesRun = true);
 
     // The user's cache folder for rasters: VESK_RASTER_CACHE when set ("off" for none), else
     // $XDG_CACHE_HOME/vesk/rasters, else ~/.cache/vesk/rasters; none when neither is known.
     static std::optional<std::filesystem::path> DefaultFolder();
+    // Whether that folder is still there at the next launch: a desktop's is, the browser's is not.
+    static bool DefaultFolderOutlivesRun();
+
+    bool outlivesRun() const { return m_outlivesRun; }
 
     const std::filesystem::path& folder() const { return m_folder; }
 
@@ -52,6 +59,7 @@ private:
 
     std::filesystem::path m_folder;
     std::uintmax_t m_bound;
+    bool m_outlivesRun;
     std::mutex m_trimming;
 };
 

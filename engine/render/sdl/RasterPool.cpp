@@ -184,7 +184,8 @@ std::size_t RasterPool::readyBytes() const {
 RasterPool::Raster RasterPool::Make(const Texture& texture, int width, int height, RasterDiskCache* disk) {
     bool fresh = false;
     Raster raster = Decode(texture, width, height, disk, true, fresh);
-    if (fresh && disk) disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
+    // Kept for a later launch; a cache that goes with this run would never give it back.
+    if (fresh && disk && disk->outlivesRun()) disk->Write(texture.bytes(), width, height, raster.pixels.get(), raster.opaque);
     return raster;
 }
 
@@ -277,10 +278,11 @@ void RasterPool::Run(std::unique_lock<std::mutex>& lock, std::map<Key, Job>::ite
         fresh = false;
     }
     raster.ahead = true;
-    // Written once the raster is handed over, so the frame does not wait for the write.
+    // Written once the raster is handed over, so the frame does not wait for the write; only for
+    // a later launch, so not where the cache goes with this run.
     SharedSurface forDisk;
     std::vector<unsigned char> content;
-    if (fresh && m_disk && raster.pixels) {
+    if (fresh && m_disk && m_disk->outlivesRun() && raster.pixels) {
         forDisk = raster.pixels;
         content = texture.bytes();
     }

@@ -133,7 +133,8 @@ std::unique_ptr<RasterDiskCache> MakeDiskCache(bool window) {
     const char* given = std::getenv("VESK_RASTER_CACHE");
     if (!window && !(given && *given)) return nullptr;
     const std::optional<std::filesystem::path> folder = RasterDiskCache::DefaultFolder();
-    return folder ? std::make_unique<RasterDiskCache>(*folder) : nullptr;
+    return folder ? std::make_unique<RasterDiskCache>(*folder, RasterDiskCache::kDefaultBound, RasterDiskCache::DefaultFolderOutlivesRun())
+                  : nullptr;
 }
 
 }  // namespace

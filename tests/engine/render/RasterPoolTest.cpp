@@ -305,6 +305,36 @@ TEST(RasterMemory, AnotherScenesPicturesAreMadeOnlyIntoTheDiskCache) {
     }
 }
 
+// A cache kept for later launches also takes the pictures already drawn; one that goes with the
+// run (the browser's) takes only those made for later, as nothing would read the others again.
+TEST(RasterMemory, ACacheThatGoesWithTheRunKeepsOnlyPicturesForLater) {
+    using engine::PrepareFor;
+    for (const bool outlivesRun : {true, false}) {
+        SCOPED_TRACE(outlivesRun ? "kept for later launches" : "gone with the run");
+        engine::test::TempFolder folder;
+        RasterDiskCache cache(folder.path(), RasterDiskCache::kDefaultBound, outlivesRun);
+        engine::RasterPool pool(2, &cache);
+        const auto files = [&] { return std::distance(fs::directory_iterator(folder.path()), fs::directory_iterator()); };
+
+        const auto drawn = render_test::SolidSvg(10, 10, "#310000");
+        pool.Submit(drawn, 40, 40, PrepareFor::ThisFrame);
+        const std::optional<engine::RasterPool::Raster> taken = pool.Take(*drawn, 40, 40);
+        ASSERT_TRUE(taken && taken->pixels);
+        pool.FrameShown();
+        pool.Drain();
+        const engine::RasterPool::Raster madeAtDraw =
+            engine::RasterPool::Make(*render_test::SolidSvg(10, 10, "#320000"), 40, 40, &cache);
+        ASSERT_TRUE(madeAtDraw.pixels);
+        EXPECT_EQ(files(), outlivesRun ? 2 : 0);
+
+        const auto later = render_test::SolidSvg(10, 10, "#330000");
+        pool.Submit(later, 40, 40, PrepareFor::AnotherScene);
+        pool.Drain();
+        EXPECT_EQ(files(), outlivesRun ? 3 : 1);
+        EXPECT_TRUE(cache.Read(later->bytes(), 40, 40)) << "the picture for later is read back from the cache";
+    }
+}
+
 // --- the disk cache ---
 
 class RasterDiskCacheTest : public ::testing::Test {
