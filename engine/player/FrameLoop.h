@@ -15,6 +15,12 @@ struct FrameLoop {
     // Runs one frame; false once the loop is to end. `waitMs` is how long the loop may wait for
     // input before the next frame (0: the next frame at once, at the display's pace).
     std::function<bool(int& waitMs)> frame;
+    // When set, runs after each frame once what that frame drew is on its way to the screen: the
+    // work off the frame (in the browser, which has no threads for it) and how long the loop may
+    // then wait (`waitMs`, as `frame` gives it). On the desktop it follows the frame at once; in
+    // the browser it is a task of its own after the browser has taken the frame, so that the
+    // work does not hold back the frame the player waits for.
+    std::function<void(int& waitMs)> afterFrame;
     // Takes the input that comes while the loop waits.
     std::function<void(const SDL_Event&)> forward;
     // After the last frame, with the run's exit status: 0, or 2 when a frame threw (the browser

@@ -273,7 +273,7 @@ void PlayWindow(const std::shared_ptr<Session>& session, std::chrono::steady_clo
     FrameLoop loop;
     loop.forward = [state](const SDL_Event& e) { state->forward(e); };
     loop.ended = std::move(ended);
-    loop.frame = [state, launched](int& waitMs) {
+    loop.frame = [state, launched](int&) {
         Session& s = *state->s;
         // A scene loaded at the end of a frame is drawn by the next one, which runs at once, in
         // this same turn, rather than a frame's sleep later (in the browser: at the next
@@ -296,6 +296,10 @@ void PlayWindow(const std::shared_ptr<Session>& session, std::chrono::steady_clo
             }
             if (s.engine->scenesLoaded() == loadsBefore || loads >= kLoadsInOneTurn) break;
         }
+        return true;
+    };
+    loop.afterFrame = [state](int& waitMs) {
+        Session& s = *state->s;
         const auto now = state->last;
         // Unchanged frames return at once even with vsync: sleep out the rest of the frame,
         // waking early for input. While the screen stands still and nothing is due, sleep on
@@ -306,7 +310,7 @@ void PlayWindow(const std::shared_ptr<Session>& session, std::chrono::steady_clo
         // of the frame's time; while some is left to do, the next frame comes without a wait.
         const double used = std::chrono::duration<double>(Clock::now() - now).count();
         const auto budget = std::chrono::duration<double>(std::max(kFrame - used, kLeastSlice));
-        if (workers::RunSlices(std::chrono::duration_cast<Clock::duration>(budget))) return true;
+        if (workers::RunSlices(std::chrono::duration_cast<Clock::duration>(budget))) return;
         const double spent = std::chrono::duration<double>(Clock::now() - now).count();
         if (!s.renderer->frameChanged() || !s.window->vsync()) {
             double rest = kFrame;
@@ -318,7 +322,6 @@ void PlayWindow(const std::shared_ptr<Session>& session, std::chrono::steady_clo
                 waitMs = wait;
             }
         }
-        return true;
     };
     RunFrameLoop(session->window.get(), std::move(loop));
 }

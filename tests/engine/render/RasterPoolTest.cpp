@@ -318,8 +318,9 @@ TEST(RasterMemory, ACacheThatGoesWithTheRunKeepsOnlyPicturesForLater) {
 
         const auto drawn = render_test::SolidSvg(10, 10, "#310000");
         pool.Submit(drawn, 40, 40, PrepareFor::ThisFrame);
+        // Not taken before its write, a kept raster waits on disk instead.
         const std::optional<engine::RasterPool::Raster> taken = pool.Take(*drawn, 40, 40);
-        ASSERT_TRUE(taken && taken->pixels);
+        ASSERT_TRUE(taken && (taken->pixels || taken->onDisk));
         pool.FrameShown();
         pool.Drain();
         const engine::RasterPool::Raster madeAtDraw =
