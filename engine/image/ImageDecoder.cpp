@@ -20,6 +20,7 @@
 #include "engine/core/Workers.h"
 #include "engine/image/JpegScaled.h"
 #include "engine/image/PngRows.h"
+#include "engine/image/SvgRaster.h"
 #include "engine/image/SvgLayers.h"
 #include "engine/sdl/SdlError.h"
 
@@ -62,14 +63,15 @@ void RequireWholePng(const Texture& texture) {
 }
 
 SurfacePtr LoadBytes(const Texture& texture, const void* data, std::size_t size) {
+    if (texture.fileType() == Texture::FileType::Svg) {
+        // The platform's own way of drawing a document (see SvgRaster.h).
+        SurfacePtr drawn = svg::DrawDocument(static_cast<const char*>(data), size);
+        if (!drawn) throw SdlError("cannot decode the image " + NameOf(texture));
+        return drawn;
+    }
     SDL_RWops* bytes = SDL_RWFromConstMem(data, static_cast<int>(size));
     if (!bytes) throw SdlError("cannot read the image " + NameOf(texture));
-    SDL_Surface* loaded = nullptr;
-    switch (texture.fileType()) {
-        case Texture::FileType::Svg: loaded = IMG_LoadSVG_RW(bytes); break;
-        case Texture::FileType::Png: loaded = IMG_LoadTyped_RW(bytes, 0, "PNG"); break;
-        case Texture::FileType::Jpg: loaded = IMG_LoadTyped_RW(bytes, 0, "JPG"); break;
-    }
+    SDL_Surface* loaded = IMG_LoadTyped_RW(bytes, 0, texture.fileType() == Texture::FileType::Png ? "PNG" : "JPG");
     SDL_RWclose(bytes);
     if (!loaded) throw SdlError("cannot decode the image " + NameOf(texture));
     return SurfacePtr(loaded);

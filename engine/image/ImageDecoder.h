@@ -9,7 +9,8 @@ class Texture;
 // other: a vector image is rasterised at that size (stretched, if the proportions differ, as it
 // would be when drawn), a bitmap is resampled to it once, so drawing it is a plain copy.
 // Textures with readable pixels and every drawing backend decode through this one, so it sits
-// below them all; SDL_image does the decoding on each platform.
+// below them all. SDL_image decodes the bitmaps; a vector image is drawn by the platform's own
+// backend (SvgRaster.h).
 class ImageDecoder {
 public:
     // Zero for both means the image's own size. Throws std::runtime_error naming the file when

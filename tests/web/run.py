@@ -418,6 +418,104 @@ def scene_share_tour(browser, server, report):
            f"the rest in: {done}; the tap then: {late}")
 
 
+# The pictures the canvas cannot draw as the rasteriser does, one case each: they must come from
+# the rasteriser (and, where its result is its own to repeat, be its very pixels).
+SVG_FALLBACKS = [
+    # A stroke painted with a radial gradient squeezed to an ellipse: the canvas would squeeze the
+    # stroke's width too.
+    ("tests/web/svg/stroke-elliptic-gradient.svg", True),
+    # A gradient of one stop: the rasteriser's colours past it are whatever lies beyond it.
+    ("tests/web/svg/one-stop-gradient.svg", False),
+]
+
+
+def premultiplied(image):
+    """The picture's colours as they show over anything: times their alpha, with the alpha."""
+    import numpy
+    rgba = numpy.asarray(image.convert("RGBA"), dtype=numpy.int32)
+    out = rgba.copy()
+    out[..., :3] = (rgba[..., :3] * rgba[..., 3:] + 127) // 255
+    return out
+
+
+def svg_tour(browser, report, out):
+    """Every shipped picture drawn in the page both ways, by the browser's canvas and by the
+    rasteriser alone, at its own size and stretched to another shape: the two must agree within
+    the screenshots' tolerance (premultiplied, so a colour under no alpha does not count), and
+    the canvas must have drawn it. Then the cases the canvas leaves to the rasteriser."""
+    import numpy
+    browser.viewport("1280x720")
+    browser.clear_origin()
+    browser.driver.get(f"{browser.base}/index.html")
+    ready = in_page(browser, "await vesk.ready; FS.mkdirTree('/svg-check'); return true;", 60)
+    if ready is not True:
+        report("pictures both ways", False, f"the page did not start: {ready}")
+        return
+    read_png = ("const d = FS.readFile(arguments[0]); let s = '';"
+                "for (let i = 0; i < d.length; i += 32768) s += String.fromCharCode.apply(null, d.subarray(i, i + 32768));"
+                "return btoa(s);")
+
+    def draw(path, size, canvas):
+        with open(os.path.join(ROOT, path), "rb") as f:
+            data = base64.b64encode(f.read()).decode()
+        way = browser.driver.execute_script(
+            "FS.writeFile('/svg-check/in.svg', Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0)));"
+            "return Module.ccall('vesk_svg_decode', 'number', ['string', 'number', 'number', 'number', 'string'],"
+            " ['/svg-check/in.svg', arguments[1], arguments[2], arguments[3], '/svg-check/out.png']);",
+            data, size[0], size[1], 1 if canvas else 0)
+        if way < 0:
+            return way, None
+        png = base64.b64decode(browser.driver.execute_script(read_png, "/svg-check/out.png"))
+        return way, Image.open(io.BytesIO(png))
+
+    def share_off(a, b, diff_path):
+        if a.size != b.size:
+            return 1.0
+        pa, pb = premultiplied(a), premultiplied(b)
+        off = (numpy.abs(pa - pb) > PIXEL_TOLERANCE).any(axis=2)
+        if off.any():
+            Image.fromarray((off * 255).astype(numpy.uint8)).save(diff_path)
+        return float(off.mean())
+
+    shipped = sorted(os.path.relpath(os.path.join(d, f), ROOT)
+                     for top in ("assets", os.path.join("samples", "world"))
+                     for d, _, files in os.walk(os.path.join(ROOT, top)) for f in files if f.endswith(".svg"))
+    problems, worst, compared = [], (0.0, ""), 0
+    for path in shipped:
+        way, own = draw(path, (0, 0), False)
+        if way < 0:
+            problems.append(f"{path}: not decoded")
+            continue
+        w, h = own.size
+        for size in ((w, h), (w * 3 // 2, h * 5 // 2)):
+            way, canvas = draw(path, size, True)
+            _, raster = draw(path, size, False)
+            if way != 1 or raster is None:
+                problems.append(f"{path} at {size[0]}x{size[1]}: " + ("not decoded" if way < 0 else "the canvas did not draw it"))
+                continue
+            name = os.path.join(out, "svg-" + path.replace("/", "_") + f"-{size[0]}x{size[1]}")
+            share = share_off(canvas, raster, name + "-diff.png")
+            compared += 1
+            worst = max(worst, (share, f"{path} at {size[0]}x{size[1]}"))
+            if share > SHARE_TOLERANCE:
+                canvas.save(name + "-canvas.png")
+                raster.save(name + "-raster.png")
+                problems.append(f"{path} at {size[0]}x{size[1]}: {share * 100:.2f} % of pixels differ")
+    report("pictures both ways: every shipped SVG, by the canvas and by the rasteriser", not problems and compared > 0,
+           "; ".join(problems) or f"{compared} drawings agree; the most apart, {worst[1]}: {worst[0] * 100:.2f} % of "
+           f"pixels differ by more than {PIXEL_TOLERANCE} (at most {SHARE_TOLERANCE * 100:.0f} %)")
+
+    for path, repeatable in SVG_FALLBACKS:
+        way, canvas = draw(path, (0, 0), True)
+        if way < 0:
+            report(f"pictures both ways: {path}", False, "not decoded")
+            continue
+        _, raster = draw(path, (0, 0), False)
+        same = not repeatable or numpy.array_equal(numpy.asarray(canvas.convert("RGBA")), numpy.asarray(raster.convert("RGBA")))
+        report(f"pictures both ways: {os.path.basename(path)} is left to the rasteriser", way == 0 and same,
+               f"drawn by {'the canvas' if way == 1 else 'the rasteriser'}" + ("" if same else ", with other pixels than its own"))
+
+
 def next_launch(browser):
     """Every page of the app closed, then the app opened again."""
     browser.driver.get("about:blank")
@@ -539,6 +637,8 @@ def main():
                     report(label, share <= SHARE_TOLERANCE,
                            f"{share * 100:.2f} % of pixels differ by more than {PIXEL_TOLERANCE} "
                            f"(at most {SHARE_TOLERANCE * 100:.0f} %)")
+        if not only or "svg" in only:
+            svg_tour(browser, report, args.out)
         if not only or "browser-input" in only:
             browser_input_tours(browser, report)
         if not only or "scenes" in only:

@@ -96,6 +96,10 @@ step pugixml "${src_dir[pugixml]}" -DPUGIXML_BUILD_TESTS=OFF
 step bullet "$here/deps" -DPART=bullet -DSRC="${src_dir[bullet]}"
 step recast "$here/deps" -DPART=recast -DSRC="${src_dir[recastnavigation]}"
 step headers "$here/deps" -DPART=headers -DHEADERS=/usr/include
+# And SDL_image's SVG parser, the very copy its loader compiles in: the web's image backend parses
+# a document with it and hands the shapes to the browser's canvas (copied each time: it is one
+# file, and a library built afresh for it would rebuild those after it).
+install -D -m 644 "${src_dir[libsdl2-image]}/nanosvg.h" "$prefix/include/nanosvg/nanosvg.h"
 
 touch "$prefix/.complete"
 rm -rf "$work"
