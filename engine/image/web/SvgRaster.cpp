@@ -106,15 +106,29 @@ struct Writer {
     }
 };
 
+// Whether the straight line from table[s] to table[e] passes within one step of every colour
+// between them.
+bool Straight(const Table& table, int s, int e) {
+    for (int i = s + 1; i < e; ++i)
+        for (int k = 0; k < 4; ++k) {
+            const int a = Part(table[static_cast<std::size_t>(s)], k), b = Part(table[static_cast<std::size_t>(e)], k);
+            const float expected = static_cast<float>(a) + static_cast<float>((b - a) * (i - s)) / static_cast<float>(e - s);
+            if (std::fabs(static_cast<float>(Part(table[static_cast<std::size_t>(i)], k)) - expected) > 1.0f) return false;
+        }
+    return true;
+}
+
 // The table as the canvas's colour stops. The rasteriser takes the colour of table[i] for a
-// place in [i/255, (i+1)/255), so each stop sits in the middle of its step; a run of equal
-// colours needs only its ends.
+// place in [i/255, (i+1)/255), so each stop sits in the middle of its step. The canvas draws a
+// gradient of many stops several times slower than one of few, so only the ends of the runs the
+// canvas's own blend between two stops gives again are kept.
 void PutStops(Writer& w, const Table& table) {
-    std::vector<int> kept;
-    for (int i = 0; i < 256; ++i) {
-        const auto at = [&](int k) { return table[static_cast<std::size_t>(k)]; };
-        const bool inside = (i == 0 || at(i - 1) == at(i)) && (i == 255 || at(i + 1) == at(i));
-        if (!inside) kept.push_back(i);
+    std::vector<int> kept{0};
+    for (int s = 0; s < 255;) {
+        int e = s + 1;
+        while (e < 255 && Straight(table, s, e + 1)) ++e;
+        kept.push_back(e);
+        s = e;
     }
     w.Put(static_cast<int>(kept.size()));
     for (int i : kept) {

@@ -20,11 +20,12 @@ mergeInto(LibraryManager.library, {
       if (VeskCanvas2d.context === undefined) VeskCanvas2d.context = VeskCanvas2d.open();
       var context = VeskCanvas2d.context;
       if (!context) return null;
+      // A picture is drawn in the canvas's top left corner. The canvas only grows: a new size
+      // costs a new store of pixels, and pictures of many sizes come one after another.
       var canvas = context.canvas;
-      if (canvas.width !== width || canvas.height !== height) {
-        // A new size starts the canvas clear, with its state as new.
-        canvas.width = width;
-        canvas.height = height;
+      if (canvas.width < width || canvas.height < height) {
+        canvas.width = Math.max(canvas.width, width);
+        canvas.height = Math.max(canvas.height, height);
       } else {
         context.setTransform(1, 0, 0, 1, 0, 0);
         context.clearRect(0, 0, width, height);
