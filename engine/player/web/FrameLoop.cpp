@@ -25,7 +25,7 @@ struct BrowserLoop {
     int timer = 0;  // 0: none
     bool ended = false;
     bool afterPending = false;    // the last frame's afterFrame has not run yet
-    bool inputSinceFrame = false;  // an event came after the last frame began
+    bool inputSinceFrame = false;  // an event came after the last frame ended
 };
 
 // The one loop of the page; it lives until the page goes.
@@ -59,7 +59,7 @@ void End(int status) {
     emscripten_force_exit(status);
 }
 
-// Sleeps until the time given or the next event; an event that came since the frame began is
+// Sleeps until the time given or the next event; an event that came since the frame ended is
 // taken at the next frame, without a sleep.
 void Sleep(int waitMs) {
     if (waitMs <= 0 || g_loop->inputSinceFrame) return;
@@ -87,7 +87,6 @@ void Frame() {
     // The browser's next frame came before the task after the last one: that comes first.
     if (g_loop->afterPending) AfterFrame();
     if (g_loop->ended || g_loop->asleep) return;
-    g_loop->inputSinceFrame = false;
     int waitMs = 0;
     bool more = false;
     try {
@@ -101,6 +100,8 @@ void Frame() {
         End(0);
         return;
     }
+    // What the frame itself pushed (SDL's own markers among them) is not news for the sleep.
+    g_loop->inputSinceFrame = false;
     if (g_loop->loop.afterFrame) {
         // A task queued now runs once this animation frame's drawing has gone to the screen.
         g_loop->afterPending = true;

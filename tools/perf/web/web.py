@@ -2,7 +2,7 @@
 """The web build's figures beside a floor page and love.js, in one headless Chromium, from one
 local server, in one run:
 
-    /usr/bin/python3 tools/perf/web/web.py --site build-web/site [--rounds N] [--work DIR]
+    /usr/bin/python3 tools/perf/web/web.py --site build-web/site [--before SITE] [--rounds N] [--work DIR]
 
 - floor: floor.c, a bare SDL2 page (one text, one rectangle) built with the same SDL2, SDL2_ttf
   and FreeType that tools/web/build.sh caches, its font cut to the characters it draws;
@@ -17,7 +17,8 @@ still (the page's main thread, and the whole browser). Vesk's first content is i
 screen. Vesk also: the memory after both story lines (played by a script, so in the scripted
 build the page plays scripts with), and the gzip size of what a player downloads. A warm-up
 round is thrown away; the medians of the counted rounds are printed as a table with the ratios
-to the floor and to love.js.
+to the floor and to love.js. `--before` measures another build of the site in the same rounds, in
+a column of its own, so a change is compared with the build before it under the same conditions.
 """
 import argparse
 import gzip
@@ -341,8 +342,8 @@ def median(values):
     return statistics.median(values) if values else None
 
 
-def table(rounds):
-    names = ["floor", "love.js", "vesk"]
+def table(rounds, before=False):
+    names = ["floor", "love.js", "vesk"] + (["before"] if before else [])
     med = {n: {} for n in names}
     keys = ["bytes_to_content", "first_content_ms", "click", "memory", "idle_main_thread", "idle_browser"]
     for n in names:
@@ -370,12 +371,14 @@ def table(rounds):
 
     def ratio(a, b):
         return f"{a / b:.2f}" if a is not None and b else "—"
-    out = ["| figure | floor | love.js | Vesk | Vesk / floor | Vesk / love.js |", "|---|---|---|---|---|---|"]
+    was = (lambda k: f" {fmt(k, med['before'][k])} |") if before else (lambda k: "")
+    out = ["| figure | floor | love.js |" + (" Vesk (before) |" if before else "") + " Vesk | Vesk / floor | Vesk / love.js |",
+           "|---|---|---|" + ("---|" if before else "") + "---|---|---|"]
     for k in keys:
-        out.append(f"| {label[k]} | {fmt(k, med['floor'][k])} | {fmt(k, med['love.js'][k])} | {fmt(k, med['vesk'][k])} | "
+        out.append(f"| {label[k]} | {fmt(k, med['floor'][k])} | {fmt(k, med['love.js'][k])} |{was(k)} {fmt(k, med['vesk'][k])} | "
                    f"{ratio(med['vesk'][k], med['floor'][k])} | {ratio(med['vesk'][k], med['love.js'][k])} |")
     v = med["vesk"]
-    out.append(f"| page memory after both story lines (the scripted build) | | | {fmt('memory_after_story', v['memory_after_story'])} "
+    out.append(f"| page memory after both story lines (the scripted build) | | |{' |' if before else ''} {fmt('memory_after_story', v['memory_after_story'])} "
                f"(JS heap {fmt('js_heap_after_story', v['js_heap_after_story'])}) | "
                f"{ratio(v['memory_after_story'], med['floor']['memory'])} | {ratio(v['memory_after_story'], med['love.js']['memory'])} |")
     return "\n".join(out)
@@ -386,6 +389,8 @@ def main():
     parser.add_argument("--site", default=os.path.join(ROOT, "build-web", "site"))
     parser.add_argument("--rounds", type=int, default=3)
     parser.add_argument("--work", default=None)
+    parser.add_argument("--before", default=None, metavar="SITE",
+                        help="another build of the site, measured in the same rounds (its first screen's figures)")
     args = parser.parse_args()
     if not os.path.isfile(os.path.join(args.site, "index.html")):
         sys.exit(f"web perf: no site at {args.site}: run tools/web/build.sh first")
@@ -399,6 +404,10 @@ def main():
     shutil.copytree(args.site, os.path.join(pages, "vesk"))
     os.makedirs(os.path.join(pages, "vesk", "perf"))
     both_story_lines(os.path.join(pages, "vesk", "perf", "story.script"))
+    if args.before:
+        if not os.path.isfile(os.path.join(args.before, "index.html")):
+            sys.exit(f"web perf: no site at {args.before}")
+        shutil.copytree(args.before, os.path.join(pages, "before"))
 
     counter = Counter()
     server = serve(pages, counter)
@@ -407,8 +416,11 @@ def main():
     rounds = []
     try:
         for n in range(args.rounds + 1):
-            for name, path, clicks in (("floor", "floor/index.html", FLOOR_CLICKS), ("love.js", "love/index.html", []),
-                                       ("vesk", "vesk/index.html", VESK_CLICKS)):
+            pages_ = [("floor", "floor/index.html", FLOOR_CLICKS), ("love.js", "love/index.html", []),
+                      ("vesk", "vesk/index.html", VESK_CLICKS)]
+            if args.before:
+                pages_.append(("before", "before/index.html", VESK_CLICKS))
+            for name, path, clicks in pages_:
                 extra = {}
                 if name == "vesk" and n == args.rounds:
                     extra = {"story_url": f"{base}/vesk/index.html?script=perf/story.script"}
@@ -424,7 +436,7 @@ def main():
     print()
     print(f"whole site, gzip: {gzip_size(os.path.join(pages, 'vesk')) / 1e6:.2f} MB; love.js's engine "
           f"(love.js + love.wasm), gzip: {(gzip_size(os.path.join(pages, 'love')) ) / 1e6:.2f} MB with its game")
-    print(table(rounds))
+    print(table(rounds, before=bool(args.before)))
     print(f"(results: {results})")
 
 
