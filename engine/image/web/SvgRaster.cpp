@@ -125,10 +125,14 @@ bool Straight(const Table& table, int s, int e) {
 void PutStops(Writer& w, const Table& table) {
     std::vector<int> kept{0};
     for (int s = 0; s < 255;) {
-        int e = s + 1;
-        while (e < 255 && Straight(table, s, e + 1)) ++e;
-        kept.push_back(e);
-        s = e;
+        // The farthest end found by doubling the step, then halving it: each run kept is checked
+        // whole, and the tables are straight between the gradient's own stops.
+        int good = s + 1, step = 1;
+        while (good + step <= 255 && Straight(table, s, good + step)) good += step, step *= 2;
+        for (; step > 0; step /= 2)
+            if (good + step <= 255 && Straight(table, s, good + step)) good += step;
+        kept.push_back(good);
+        s = good;
     }
     w.Put(static_cast<int>(kept.size()));
     for (int i : kept) {
@@ -281,6 +285,24 @@ SurfacePtr Rasterised(const char* text, std::size_t size) {
     return drawn;
 }
 
+// A surface whose every pixel is about to be written: SDL clears a new one first, which for a
+// phone's screenful is milliseconds. Its pixels are SDL's own, freed with it.
+SurfacePtr Uncleared(int width, int height) {
+    const std::size_t size = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+    void* pixels = SDL_SIMDAlloc(size);
+    if (!pixels) {
+        SDL_OutOfMemory();
+        return nullptr;
+    }
+    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormatFrom(pixels, width, height, 32, width * 4, SDL_PIXELFORMAT_RGBA32));
+    if (!surface) {
+        SDL_SIMDFree(pixels);
+        return nullptr;
+    }
+    surface->flags = (surface->flags & ~static_cast<Uint32>(SDL_PREALLOC)) | SDL_SIMD_ALIGNED;
+    return surface;
+}
+
 struct ImageDeleter {
     void operator()(NSVGimage* image) const { nsvgDelete(image); }
 };
@@ -300,10 +322,10 @@ SurfacePtr DrawDocument(const char* text, std::size_t size) {
     if (width > kCanvasSide || height > kCanvasSide) return Rasterised(text, size);
     std::vector<float> commands;
     if (!Commands(*image, commands)) return Rasterised(text, size);
-    SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    // Nothing drawn: a clear surface.
+    if (commands.empty()) return SurfacePtr(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32));
+    SurfacePtr surface = Uncleared(width, height);
     if (!surface) return nullptr;
-    // Nothing drawn: the clear surface it was made as.
-    if (commands.empty()) return surface;
     auto* pixels = static_cast<unsigned char*>(surface->pixels);
     if (surface->pitch != width * 4 ||
         !vesk_canvas_draw_svg(commands.data(), static_cast<int>(commands.size()), width, height, pixels))

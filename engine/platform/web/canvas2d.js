@@ -5,6 +5,7 @@ mergeInto(LibraryManager.library, {
   $VeskCanvas2d: {
     // undefined: not looked for yet; null: the browser has none.
     context: undefined,
+    release: 0,
     open: function() {
       var canvas = null;
       try {
@@ -20,8 +21,10 @@ mergeInto(LibraryManager.library, {
       if (VeskCanvas2d.context === undefined) VeskCanvas2d.context = VeskCanvas2d.open();
       var context = VeskCanvas2d.context;
       if (!context) return null;
-      // A picture is drawn in the canvas's top left corner. The canvas only grows: a new size
-      // costs a new store of pixels, and pictures of many sizes come one after another.
+      // A picture is drawn in the canvas's top left corner. A new size costs a new store of
+      // pixels, so the canvas only grows while pictures come one after another; it is let go
+      // once none has come for a while, so that a phone does not keep screenfuls of pixels
+      // for the next scene.
       var canvas = context.canvas;
       if (canvas.width < width || canvas.height < height) {
         canvas.width = Math.max(canvas.width, width);
@@ -30,6 +33,8 @@ mergeInto(LibraryManager.library, {
         context.setTransform(1, 0, 0, 1, 0, 0);
         context.clearRect(0, 0, width, height);
       }
+      clearTimeout(VeskCanvas2d.release);
+      VeskCanvas2d.release = setTimeout(function() { canvas.width = canvas.height = 0; }, 500);
       return context;
     },
   },
