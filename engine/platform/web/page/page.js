@@ -303,15 +303,47 @@
     showNote(`进度只保留到关闭页面为止：${shown}。`);
   }
 
+  // The data folder's database, opened as soon as the page runs rather than once the program's
+  // runtime has come: on a first visit the browser makes the database meanwhile, which takes it
+  // longer than the program takes to compile. It is opened as the runtime's IndexedDB file
+  // system opens it (the mount point's name, its version, one store with a timestamp index) and
+  // handed to that file system, which keeps one open database per mount point. Anything else (no
+  // IndexedDB, a refusal, another version of that file system) and the file system opens its own
+  // as it always would, and says what went wrong.
+  const kDataBase = {version: 21, store: 'FILE_DATA', index: 'timestamp'};
+  const earlyDataBase = new Promise((resolve) => {
+    let request;
+    try {
+      request = indexedDB.open(kDataFolder, kDataBase.version);
+    } catch (e) {
+      resolve(null);
+      return;
+    }
+    request.onupgradeneeded = () => {
+      const db = request.result;
+      const files = db.objectStoreNames.contains(kDataBase.store)
+        ? request.transaction.objectStore(kDataBase.store)
+        : db.createObjectStore(kDataBase.store);
+      if (!files.indexNames.contains(kDataBase.index)) files.createIndex(kDataBase.index, kDataBase.index, {unique: false});
+    };
+    request.onsuccess = () => resolve(request.result);
+    request.onerror = (e) => {
+      e.preventDefault();
+      resolve(null);
+    };
+    request.onblocked = () => resolve(null);
+  });
+
   // Mounts the data folder on IndexedDB and reads what it kept, before the program starts.
   function mountDataFolder() {
     const FS = Module.FS;
     FS.mkdir(kDataFolder);
-    if (typeof indexedDB === 'undefined' || !FS.filesystems.IDBFS) {
+    const IDBFS = FS.filesystems.IDBFS;
+    if (typeof indexedDB === 'undefined' || !IDBFS) {
       storageFailed(kStorageProblems.none);
       return;
     }
-    FS.mount(FS.filesystems.IDBFS, {}, kDataFolder);
+    FS.mount(IDBFS, {}, kDataFolder);
     Module.addRunDependency('vesk-data');
     let answered = false;
     const done = (problem) => {
@@ -322,15 +354,23 @@
     };
     // A storage that never answers (a stuck browser profile) must not hold the start forever.
     const timer = setTimeout(() => done(kStorageProblems.silent), 8000);
-    try {
-      FS.syncfs(true, (err) => {
+    earlyDataBase.then((db) => {
+      if (answered) return;
+      if (db && IDBFS.DB_VERSION === kDataBase.version && IDBFS.DB_STORE_NAME === kDataBase.store && !IDBFS.dbs[kDataFolder]) {
+        IDBFS.dbs[kDataFolder] = db;
+      } else if (db) {
+        db.close();
+      }
+      try {
+        FS.syncfs(true, (err) => {
+          clearTimeout(timer);
+          done(err ? kStorageProblems.refused : null);
+        });
+      } catch (e) {
         clearTimeout(timer);
-        done(err ? kStorageProblems.refused : null);
-      });
-    } catch (e) {
-      clearTimeout(timer);
-      done(kStorageProblems.refused);
-    }
+        done(kStorageProblems.refused);
+      }
+    });
   }
 
   // After each preferences write: copy the data folder to IndexedDB. Writes that come while a
