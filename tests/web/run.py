@@ -429,6 +429,16 @@ SVG_FALLBACKS = [
 ]
 
 
+# An older browser's page: no OffscreenCanvas, and a canvas that gives no 2-D context.
+NO_CANVAS_2D = """
+    delete window.OffscreenCanvas;
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        return type === '2d' ? null : getContext.call(this, type, ...rest);
+    };
+"""
+
+
 def premultiplied(image):
     """The picture's colours as they show over anything: times their alpha, with the alpha."""
     import numpy
@@ -514,6 +524,21 @@ def svg_tour(browser, report, out):
         same = not repeatable or numpy.array_equal(numpy.asarray(canvas.convert("RGBA")), numpy.asarray(raster.convert("RGBA")))
         report(f"pictures both ways: {os.path.basename(path)} is left to the rasteriser", way == 0 and same,
                f"drawn by {'the canvas' if way == 1 else 'the rasteriser'}" + ("" if same else ", with other pixels than its own"))
+
+    # A browser without a 2-D canvas (WebGL only): the pictures come from the rasteriser, as they are.
+    hidden = browser.cdp("Page.addScriptToEvaluateOnNewDocument", {"source": NO_CANVAS_2D})["identifier"]
+    try:
+        browser.driver.get(f"{browser.base}/index.html")
+        ready = in_page(browser, "await vesk.ready; FS.mkdirTree('/svg-check'); return true;", 60)
+        path = shipped[0]
+        way, drawn = draw(path, (0, 0), True) if ready is True else (-1, None)
+        _, raster = draw(path, (0, 0), False) if ready is True else (-1, None)
+        same = drawn is not None and numpy.array_equal(numpy.asarray(drawn.convert("RGBA")), numpy.asarray(raster.convert("RGBA")))
+        report("pictures both ways: without a 2-D canvas the rasteriser draws", way == 0 and same,
+               f"{path}: page started {ready}, drawn by " + {1: "the canvas", 0: "the rasteriser"}.get(way, "nothing")
+               + ("" if same else ", with other pixels than the rasteriser's"))
+    finally:
+        browser.cdp("Page.removeScriptToEvaluateOnNewDocument", {"identifier": hidden})
 
 
 def next_launch(browser):
