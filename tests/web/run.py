@@ -450,7 +450,7 @@ def premultiplied(image):
 
 def svg_tour(browser, report, out):
     """Every shipped picture drawn in the page both ways, by the browser's canvas and by the
-    rasteriser alone, at its own size and stretched to another shape: the two must agree within
+    rasteriser alone, at its own size and stretched to another shape (wider, lower): the two must agree within
     the screenshots' tolerance (premultiplied, so a colour under no alpha does not count), and
     the canvas must have drawn it. Then the cases the canvas leaves to the rasteriser."""
     import numpy
@@ -497,7 +497,7 @@ def svg_tour(browser, report, out):
             problems.append(f"{path}: not decoded")
             continue
         w, h = own.size
-        for size in ((w, h), (w * 3 // 2, h * 5 // 2)):
+        for size in ((w, h), (w * 3 // 2, h * 3 // 4)):
             way, canvas = draw(path, size, True)
             _, raster = draw(path, size, False)
             if way != 1 or raster is None:
