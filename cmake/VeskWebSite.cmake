@@ -25,39 +25,49 @@ target_link_options(vesk PRIVATE
   "-sEXPORTED_FUNCTIONS=['_main','_malloc','_free']"
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','ccall','cwrap','UTF8ToString','stringToUTF8','lengthBytesUTF8','addRunDependency','removeRunDependency']")
 
-# The font: the subset of the desktop's font that the shipped texts and the program's strings
-# use, remade when any of them changes.
+# The fonts: the subset of the desktop's font that the shipped texts and the program's strings
+# use, and the first screen's share of it, remade when any of them changes.
 file(GLOB_RECURSE VESK_FONT_INPUTS CONFIGURE_DEPENDS
      "${PROJECT_SOURCE_DIR}/assets/*" "${PROJECT_SOURCE_DIR}/samples/*"
      "${PROJECT_SOURCE_DIR}/engine/*.cpp" "${PROJECT_SOURCE_DIR}/engine/*.h"
      "${PROJECT_SOURCE_DIR}/framework/*.cpp" "${PROJECT_SOURCE_DIR}/framework/*.h"
      "${PROJECT_SOURCE_DIR}/game/*.cpp" "${PROJECT_SOURCE_DIR}/game/*.h" "${PROJECT_SOURCE_DIR}/app/*.cpp")
 set(VESK_WEB_FONT "${CMAKE_BINARY_DIR}/font/vesk.ttf")
-add_custom_command(OUTPUT "${VESK_WEB_FONT}"
+set(VESK_WEB_FIRST_FONT "${CMAKE_BINARY_DIR}/font/vesk-first.ttf")
+add_custom_command(OUTPUT "${VESK_WEB_FONT}" "${VESK_WEB_FIRST_FONT}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${CMAKE_BINARY_DIR}/font"
   COMMAND /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tools/web/font-subset.py" "${VESK_WEB_FONT}" "${PROJECT_SOURCE_DIR}"
+  COMMAND /usr/bin/python3 "${PROJECT_SOURCE_DIR}/tools/web/font-subset.py" "${VESK_WEB_FIRST_FONT}" "${PROJECT_SOURCE_DIR}" --first
   DEPENDS ${VESK_FONT_INPUTS} "${PROJECT_SOURCE_DIR}/tools/web/font-subset.py"
-  COMMENT "Making the web font" VERBATIM)
+  COMMENT "Making the web fonts" VERBATIM)
 
-# An asset package: FOLDER at /MOUNT, with the font at /fonts/vesk.ttf; NAME.data and its loader
-# NAME.data.js, which the page runs before the program.
+# An asset package: FOLDER at /MOUNT, with the whole font at /fonts/vesk.ttf (and FIRST_FONT: the
+# first screen's share at /fonts/vesk-first.ttf as well); NAME.data and its loader NAME.data.js,
+# which the page runs before the program.
 execute_process(COMMAND em-config EMSCRIPTEN_ROOT OUTPUT_VARIABLE VESK_EMSCRIPTEN_ROOT OUTPUT_STRIP_TRAILING_WHITESPACE)
 set(VESK_PACKAGES)
 function(vesk_asset_package name folder mount)
+  cmake_parse_arguments(ARG "FIRST_FONT" "" "" ${ARGN})
   file(GLOB_RECURSE inputs CONFIGURE_DEPENDS "${folder}/*")
   set(data "${VESK_SITE_DIR}/${name}.data")
+  set(fonts "${VESK_WEB_FONT}@/fonts/vesk.ttf")
+  if(ARG_FIRST_FONT)
+    list(APPEND fonts "${VESK_WEB_FIRST_FONT}@/fonts/vesk-first.ttf")
+  endif()
   # file_packager names what it packs by the paths it is given, so it runs from the folder's
   # parent with plain relative paths.
   add_custom_command(OUTPUT "${data}" "${data}.js"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${VESK_SITE_DIR}"
     COMMAND ${Python3_EXECUTABLE} "${VESK_EMSCRIPTEN_ROOT}/tools/file_packager.py" "${data}"
-            "--preload" "${folder}@/${mount}" "${VESK_WEB_FONT}@/fonts/vesk.ttf"
+            "--preload" "${folder}@/${mount}" ${fonts}
             "--js-output=${data}.js"
-    DEPENDS ${inputs} "${VESK_WEB_FONT}"
+    DEPENDS ${inputs} "${VESK_WEB_FONT}" "${VESK_WEB_FIRST_FONT}"
     COMMENT "Packing ${mount} into ${name}.data" VERBATIM)
   set(VESK_PACKAGES ${VESK_PACKAGES} "${data}" PARENT_SCOPE)
 endfunction()
-vesk_asset_package(app "${PROJECT_SOURCE_DIR}/assets" app)
+# The app's first package carries both fonts; split.py moves the whole one into a package of its
+# own. The world sample's page has one package, with the whole font.
+vesk_asset_package(app "${PROJECT_SOURCE_DIR}/assets" app FIRST_FONT)
 vesk_asset_package(world "${PROJECT_SOURCE_DIR}/samples/world" world)
 
 # The page: every file of the page folder, as it is.

@@ -386,11 +386,13 @@ def browser_input_tours(browser, report):
 
 
 def scene_share_tour(browser, server, report):
-    """The selection screen with only its own share of the assets: it shows, with a bar for the
-    rest while that is held back, a tap on a game waits until the rest is in, then works."""
+    """The selection screen with only its own share of the assets and of the font: it shows,
+    with a bar for the rest while that is held back, a tap on a game waits until the rest is in,
+    then works, its texts drawn with the whole font, which the program took up once it came."""
     browser.viewport("1280x720")
     browser.clear_origin()
-    server.held, server.release = {"app-story.data", "app-tale.data"}, threading.Event()
+    server.held, server.release = {"app-font.data", "app-story.data", "app-tale.data"}, threading.Event()
+    browser.console = []
     try:
         browser.driver.get(f"{browser.base}/index.html")
         shown = in_page(browser, "await vesk.ready; await vesk.whenObject('Button-Cat');"
@@ -403,6 +405,8 @@ def scene_share_tour(browser, server, report):
                        " new Promise((r) => setTimeout(() => r('not opened'), arguments[0]))]);")
         tap()
         early = in_page(browser, story_panel.replace("arguments[0]", "1500"))
+        font_line = "fonts: every text is drawn with /fonts/vesk.ttf from now on"
+        early_font = font_line in browser.new_console()
     finally:
         server.release.set()
         server.held = set()
@@ -412,10 +416,13 @@ def scene_share_tour(browser, server, report):
     tap()
     # Generous: a loaded machine may take seconds to open the scene.
     late = in_page(browser, story_panel.replace("arguments[0]", "15000"), 30)
+    browser.new_console()
+    late_font = font_line in browser.console
     report("scene packages: the selection screen needs only its own share",
-           shown is True and early == "not opened" and done is True and late == "opened",
+           shown is True and early == "not opened" and done is True and late == "opened" and not early_font and late_font,
            f"selection screen shown with the bar up: {shown}; a tap on the story meanwhile: {early}; "
-           f"the rest in: {done}; the tap then: {late}")
+           f"the rest in: {done}; the tap then: {late}; the whole font taken up before the rest came: {early_font}, "
+           f"by the time the story opened: {late_font}")
 
 
 # The pictures the canvas cannot draw as the rasteriser does, one case each: they must come from

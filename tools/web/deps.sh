@@ -17,8 +17,11 @@ mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
 jobs="${VESK_JOBS:-$(nproc)}"
-# -O2: the pictures, glyphs and sounds these libraries make are on the way to the first screen.
+# -O2 for the libraries that draw the first screen (SDL_image's pictures, FreeType's and SDL_ttf's
+# glyphs), -Oz for the rest, which the first screen runs little or none of: smaller to download.
 cflags="-O2 -ffunction-sections -fdata-sections"
+small_cflags="-Oz -ffunction-sections -fdata-sections"
+fast_steps=" sdl2_image freetype sdl2_ttf "
 
 dev_packages=(libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libfreetype-dev
               libpugixml-dev libbullet-dev librecast-dev)
@@ -37,7 +40,7 @@ done
 # The folder's key: the compiler, the packages' versions and the flags. Each library in it is
 # marked done with a key of its own build settings, so changing one library's settings builds
 # that one again (and those after it) and leaves the rest.
-key="$( { emcc --version | head -n 1; printf '%s\n' "${sources[@]%% /*}"; dpkg-query -W "${header_packages[@]}"; echo "$cflags"; } | sha256sum | cut -c1-16)"
+key="$( { emcc --version | head -n 1; printf '%s\n' "${sources[@]%% /*}"; dpkg-query -W "${header_packages[@]}"; echo "$cflags $small_cflags $fast_steps"; } | sha256sum | cut -c1-16)"
 prefix="$cache/deps-$key"
 work="$cache/work-$key"
 mkdir -p "$prefix" "$work"
@@ -45,11 +48,13 @@ log="$work/build.log"
 rebuilt=0
 
 common=(-G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix"
-        -DCMAKE_C_FLAGS_RELEASE="$cflags" -DCMAKE_CXX_FLAGS_RELEASE="$cflags"
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DBUILD_SHARED_LIBS=OFF)
 
 step() {  # step NAME SOURCE-DIR cmake-args...
   local name="$1" src="$2"; shift 2
+  local flags="$small_cflags"
+  [[ "$fast_steps" != *" $name "* ]] || flags="$cflags"
+  set -- -DCMAKE_C_FLAGS_RELEASE="$flags" -DCMAKE_CXX_FLAGS_RELEASE="$flags" "$@"
   local stamp
   stamp="$prefix/.done-$name-$( { printf '%s\n' "$@"; [ "$src" != "$here/deps" ] || cat "$here/deps/CMakeLists.txt" "$here/deps/freetype/"*; } | sha256sum | cut -c1-16)"
   # A library built afresh means those built after it are built again on it.
@@ -73,8 +78,10 @@ step() {  # step NAME SOURCE-DIR cmake-args...
 }
 
 # SDL: video through WebGL, sound through Web Audio, events and timers; no threads, no devices
-# the engine never opens.
-step sdl2 "${src_dir[libsdl2]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+# the engine never opens. Its own SDL_iconv (UTF-8, UTF-16, UTF-32, UCS-2, UCS-4: all the engine
+# converts between) rather than the C library's iconv, whose tables for the legacy CJK encodings
+# would come along.
+step sdl2 "${src_dir[libsdl2]}" -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL_SYSTEM_ICONV=OFF \
   -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF \
   -DSDL_SENSOR=OFF -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_LOADSO=OFF \
   -DSDL_OPENGL=OFF -DSDL_OFFSCREEN=OFF -DSDL_DISKAUDIO=OFF -DSDL_ATOMIC=ON

@@ -1,18 +1,27 @@
 #!/usr/bin/python3
-"""Makes the web build's font: the subset of the desktop's font (the one fontconfig finds for
-Chinese, WenQuanYi Micro Hei) that holds every character the app can show, plus printable ASCII.
+"""Makes the web build's fonts, subsets of the desktop's font (the one fontconfig finds for
+Chinese, WenQuanYi Micro Hei), each with printable ASCII too:
 
-The characters come from the shipped texts (every text file under assets/ and samples/: scenes,
-templates, dialogue, the story, the privacy lists) and from the program's own strings (the C++
-sources of engine/, framework/, game/ and app/), so a label the code writes is covered too.
+- the whole subset, every character the app can show: the shipped texts (every text file under
+  assets/ and samples/: scenes, templates, dialogue, the story, the privacy lists) and the
+  program's own sources (engine/, framework/, game/ and app/), so a label the code writes is
+  covered too;
+- with --first, the first screen's share: what the selection screen can show before the whole
+  one has come. That is the selection scene (the first of assets/Scenes/BuildList.xml), what it
+  opens (the privacy lists; its dialogs and the reward prompts are in the scene or the code) and
+  the strings of the program's sources (the host's exit dialog, the prompts the game code
+  writes, the engine's messages). The first package carries this one and the whole one follows
+  it (tools/web/split.py).
 
-    font-subset.py OUT.ttf ROOT [--font FILE]    writes the subset, prints how many characters
-    font-subset.py --characters ROOT             prints the characters, one line
+    font-subset.py OUT.ttf ROOT [--first] [--font FILE]   writes the subset, prints how many characters
+    font-subset.py --characters ROOT [--first]            prints the characters, one line
 """
 import argparse
 import os
+import re
 import subprocess
 import sys
+import xml.etree.ElementTree as ET
 
 TEXT_SUFFIXES = {".xml", ".txt", ".dialogue", ".scene", ".prefab", ".svg", ".script", ".json", ".md"}
 CODE_SUFFIXES = {".cpp", ".h"}
@@ -36,6 +45,53 @@ def characters(root):
     return found
 
 
+# What the selection screen opens by name from its code, under assets/Resources.
+FIRST_SCREEN_OPENS = ("隐私政策清单文本",)
+# A C++ string literal, and what may hold a quote that starts none: comments, character literals.
+CPP_TOKEN = re.compile(r'//[^\n]*|/\*.*?\*/|\'(?:[^\'\\\n]|\\.)*\'|"((?:[^"\\\n]|\\.)*)"', re.S)
+
+
+def string_literals(code):
+    """The text of CODE with everything but its string literals' contents blanked, lines kept."""
+    out = [c if c == "\n" else " " for c in code]
+    for m in CPP_TOKEN.finditer(code):
+        if m.group(1) is not None:
+            out[m.start(1):m.end(1)] = m.group(1)
+    return "".join(out)
+
+
+def first_scene(root):
+    build_list = os.path.join(root, "assets", "Scenes", "BuildList.xml")
+    try:
+        scenes = ET.parse(build_list).getroot().findall("Scene")
+    except (OSError, ET.ParseError) as e:
+        sys.exit(f"font-subset: cannot read the scene list {build_list}: {e}")
+    if not scenes or not scenes[0].get("name"):
+        sys.exit(f"font-subset: {build_list} names no scene")
+    return os.path.join(root, "assets", "Scenes", scenes[0].get("name") + ".scene")
+
+
+def first_screen_texts(root):
+    """(path, text) of everything the first screen can show; a source file's text is its string
+    literals alone, at their lines."""
+    paths = [first_scene(root)]
+    for folder in FIRST_SCREEN_OPENS:
+        paths += list(files_under(os.path.join(root, "assets", "Resources"), (folder,), TEXT_SUFFIXES))
+    for path in paths:
+        with open(path, encoding="utf-8") as f:
+            yield path, f.read()
+    for path in files_under(root, CODE_FOLDERS, CODE_SUFFIXES):
+        with open(path, encoding="utf-8") as f:
+            yield path, string_literals(f.read())
+
+
+def first_screen_characters(root):
+    found = {chr(c) for c in range(0x20, 0x7F)}
+    for _, text in first_screen_texts(root):
+        found.update(c for c in text if c.isprintable() or c == "\u3000")
+    return found
+
+
 def system_font():
     out = subprocess.run(["fc-match", "-f", "%{file}\n%{index}", "WenQuanYi Micro Hei:lang=zh-cn"],
                          check=True, capture_output=True, text=True).stdout.split("\n")
@@ -48,8 +104,9 @@ def main():
     parser.add_argument("root")
     parser.add_argument("--font", help="the font file (default: fontconfig's match)")
     parser.add_argument("--characters", action="store_true", help="print the characters and stop")
+    parser.add_argument("--first", action="store_true", help="the first screen's share")
     args = parser.parse_args()
-    chars = characters(args.root)
+    chars = first_screen_characters(args.root) if args.first else characters(args.root)
     if args.characters:
         print("".join(sorted(chars)))
         return 0

@@ -3,12 +3,14 @@
 
     split.py SITE
 
-app.data (as the build packs it) becomes three packages: app.data again, with what the
+app.data (as the build packs it) becomes four packages: app.data again, with what the
 selection screen needs and everything small that several scenes share (the scenes, pictures,
-texts, UI and the font), then app-story.data with the story's sounds and app-tale.data with the
-fairy tale's. The page downloads app.data before the game starts and the other two while the
-player looks at the selection screen (scenes.js, which split.py copies into the site and loads
-from index.html); a play script gets all three before it starts, as it begins clicking at once.
+texts, UI and the first screen's share of the font), then app-font.data with the whole font,
+which every other scene's texts need, then app-story.data with the story's sounds and
+app-tale.data with the fairy tale's. The page downloads app.data before the game starts and the
+others while the player looks at the selection screen, the font first (scenes.js, which split.py
+copies into the site and loads from index.html); a play script gets them all before it starts,
+as it begins clicking at once.
 
 Sounds are what makes the package large (1.9 MB of WAV of 2.4 MB); the pictures are SVG and
 the selection screen's engine lays out the other scenes ahead from their files, so those stay in
@@ -23,10 +25,12 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-# (package, what of /app it takes); what no later package takes stays in app.data.
+# (package, what of the package it takes, stage); what no later package takes stays in app.data.
+# The page fetches the stages one after the other, the packages of one stage together.
 LATER = [
-    ("app-story", re.compile(r"^/app/Resources/Music/(?!按钮\.wav$)")),
-    ("app-tale", re.compile(r"^/app/Resources/Haylow/Sounds/")),
+    ("app-font", re.compile(r"^/fonts/vesk\.ttf$"), 0),
+    ("app-story", re.compile(r"^/app/Resources/Music/(?!按钮\.wav$)"), 1),
+    ("app-tale", re.compile(r"^/app/Resources/Haylow/Sounds/"), 1),
 ]
 MARK = "<!-- scene packages -->"
 
@@ -63,10 +67,10 @@ def main():
         sys.exit("usage: split.py SITE (a built site, with app.data and app.data.js)")
     site = sys.argv[1]
     meta = metadata(os.path.join(site, "app.data.js"))
-    groups = {name: [] for name, _ in LATER}
+    groups = {name: [] for name, _, _ in LATER}
     first = []
     for entry in meta["files"]:
-        name = next((n for n, pattern in LATER if pattern.search(entry["filename"])), None)
+        name = next((n for n, pattern, _ in LATER if pattern.search(entry["filename"])), None)
         (groups[name] if name else first).append(entry)
     if any(groups.values()):
         with open(os.path.join(site, "app.data"), "rb") as f:
@@ -76,10 +80,11 @@ def main():
         for name, entries in groups.items():
             pack(site, name, entries, data)
         pack(site, "app", first, data)
-    elif not all(os.path.isfile(os.path.join(site, n + ".data.js")) for n, _ in LATER):
+    elif not all(os.path.isfile(os.path.join(site, n + ".data.js")) for n, _, _ in LATER):
         sys.exit("split: app.data holds no later share, and the later packages are not there")
 
-    later = [{"data": n + ".data", "loader": n + ".data.js"} for n, _ in LATER]
+    stages = sorted({stage for _, _, stage in LATER})
+    later = [[{"data": n + ".data", "loader": n + ".data.js"} for n, _, s in LATER if s == stage] for stage in stages]
     with open(os.path.join(HERE, "offline", "scenes.js"), encoding="utf-8") as f:
         script = f.read().replace("__LATER__", json.dumps(later))
     with open(os.path.join(site, "scenes.js"), "w", encoding="utf-8") as f:
@@ -93,7 +98,7 @@ def main():
         text = text.replace("</head>", f'{MARK}\n<script src="scenes.js"></script>\n</head>', 1)
         with open(page, "w", encoding="utf-8") as f:
             f.write(text)
-    sizes = {n: os.path.getsize(os.path.join(site, n + ".data")) for n in ["app"] + [n for n, _ in LATER]}
+    sizes = {n: os.path.getsize(os.path.join(site, n + ".data")) for n in ["app"] + [n for n, _, _ in LATER]}
     print("split: " + ", ".join(f"{n}.data {s} bytes" for n, s in sizes.items()), file=sys.stderr)
 
 

@@ -23,6 +23,8 @@ public:
     int LineSkip() const override { return m_lineSkip; }
     int LineHeight() const override { return m_lineHeight; }
     bool HasGlyph(char32_t codePoint) const;
+    // The advances are asked of the font again (its library has taken up another file).
+    void ForgetAdvances() { m_advances.clear(); }
 
     // The library's font set to this face, until another face of the library is used.
     _TTF_Font* handle() const;

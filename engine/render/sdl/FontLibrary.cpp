@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/core/Log.h"
 #include "engine/image/SvgText.h"
 #include "engine/render/sdl/FontFace.h"
 #include "engine/sdl/SdlError.h"
@@ -22,7 +23,7 @@ int TtfStyle(TextRun::Style style) {
 
 }  // namespace
 
-FontLibrary::FontLibrary() : FontLibrary(FontFinder::ChineseFont()) {}
+FontLibrary::FontLibrary() : FontLibrary(FontFinder::ChineseFont()) { m_followsFinder = true; }
 
 FontLibrary::FontLibrary(FontFile file) : m_file(std::move(file)) {
     // SDL_ttf counts its starts, so every library may start and stop it on its own.
@@ -49,6 +50,21 @@ FontFace& FontLibrary::Face(int pixelSize, TextRun::Style style) {
         }
     }
     return *face;
+}
+
+bool FontLibrary::FollowFinder() {
+    if (!m_followsFinder) return false;
+    const FontFile& now = FontFinder::ChineseFont();
+    if (now.path == m_file.path && now.faceIndex == m_file.faceIndex) return false;
+    // The next Select opens the new file at the size it is asked for.
+    if (m_font) TTF_CloseFont(m_font);
+    m_font = nullptr;
+    m_reader.reset();
+    m_file = now;
+    for (auto& [key, face] : m_faces) face->ForgetAdvances();
+    svg::SetTextFont(m_file.path, m_file.faceIndex);
+    Log::Info("fonts: every text is drawn with " + m_file.path + " from now on");
+    return true;
 }
 
 void FontLibrary::Open(int pixelSize) {

@@ -22,8 +22,10 @@ class FontFace;
 // file through a FontFileReader. Used from one thread, the presenter's.
 class FontLibrary {
 public:
+    // The finder's font (FontFinder::ChineseFont), followed when it changes (see FollowFinder).
     // Throws std::runtime_error when SDL_ttf cannot start or no font covers Chinese.
     FontLibrary();
+    // That file, for good.
     explicit FontLibrary(FontFile file);
     ~FontLibrary();
     FontLibrary(const FontLibrary&) = delete;
@@ -37,9 +39,16 @@ public:
     // another face is used. Throws std::runtime_error naming the file when it cannot be.
     _TTF_Font* Select(int pixelSize, TextRun::Style style);
 
+    // A library made from the finder takes up the font the finder gives now when it is another
+    // file than its own (in the browser, the whole font once its package is in): every face,
+    // the ones open already too, reads from it from now on, and asks its advances afresh. True
+    // when it changed, so that what was drawn with the old one can go. Call between frames.
+    bool FollowFinder();
+
 private:
     void Open(int pixelSize);
 
+    bool m_followsFinder = false;
     FontFile m_file;
     std::unique_ptr<FontFileReader> m_reader;  // outlives the font, which reads through it
     _TTF_Font* m_font = nullptr;

@@ -202,6 +202,9 @@ void SdlPresenter::BeginFrame(const Color& clear) {
         m_texts.Clear();
         m_pixelTextures.Clear();
     }
+    // Lines drawn with the font before (in the browser, its first screen's share) are drawn
+    // again with the one that replaced it.
+    if (m_fonts->FollowFinder()) m_texts.Clear();
     m_recording = m_window != nullptr;
     if (m_recording) m_current = FrameDescription{width(), height(), clear, {}};
 

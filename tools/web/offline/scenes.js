@@ -1,10 +1,13 @@
 // The scenes' own asset packages (split.py): the page starts the game with the first screen's
-// share, and this fetches the rest while the player looks at that screen. Until they are in,
-// a tap on the game waits (it is not passed on), and past a moment a bar at the bottom counts
-// the bytes, which on a good connection never shows. A play script starts clicking at once, so
-// for one the page downloads every package before the game starts, with its loading bar.
+// share, and this fetches the rest while the player looks at that screen, in stages: the whole
+// font first (the program takes it up for every text from then on), then the scenes' sounds.
+// Until they are all in, a tap on the game waits (it is not passed on), and past a moment a bar
+// at the bottom counts the bytes, which on a good connection never shows. A play script starts
+// clicking at once, so for one the page downloads every package before the game starts, with
+// its loading bar.
 (() => {
-  const LATER = __LATER__;
+  const STAGES = __LATER__;
+  const LATER = STAGES.flat();
   const config = document.getElementById('vesk-config');
   if (!config) return;
   if (new URLSearchParams(location.search).has('script')) {
@@ -78,18 +81,22 @@
     // The loaders take their data from the page's own getPreloadedPackage, as the first one did.
     const own = window.Module.getPreloadedPackage;
     window.Module.getPreloadedPackage = (name, size) => buffers.get(name.split('/').pop()) || (own ? own(name, size) : null);
-    for (let attempt = 1; ; attempt++) {
-      try {
-        await Promise.all(LATER.filter((p) => !buffers.has(p.data)).map(async (p) => buffers.set(p.data, await download(p.data))));
-        break;
-      } catch (error) {
-        console.warn(`scenes: ${error.message}; trying again`);
-        received = 0;
-        total = 0;
-        await new Promise((r) => setTimeout(r, Math.min(30000, 1000 * 2 ** attempt)));
+    for (const stage of STAGES) {
+      // What the stages before this one brought stays counted when this one is tried again.
+      const base = {received, total};
+      for (let attempt = 1; ; attempt++) {
+        try {
+          await Promise.all(stage.filter((p) => !buffers.has(p.data)).map(async (p) => buffers.set(p.data, await download(p.data))));
+          break;
+        } catch (error) {
+          console.warn(`scenes: ${error.message}; trying again`);
+          ({received, total} = base);
+          for (const p of stage) if (buffers.has(p.data)) received += buffers.get(p.data).byteLength;
+          await new Promise((r) => setTimeout(r, Math.min(30000, 1000 * 2 ** attempt)));
+        }
       }
+      for (const p of stage) await run(p.loader);
     }
-    for (const p of LATER) await run(p.loader);
     pending = false;
     clearTimeout(barTimer);
     if (bar) bar.remove();

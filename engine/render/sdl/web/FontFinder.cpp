@@ -1,6 +1,8 @@
 // The browser has no fontconfig and no system fonts: the site carries its own font, a subset of
-// the desktop's made when the site is built (tools/web/font-subset.py), in every asset package
-// at the same path.
+// the desktop's made when the site is built (tools/web/font-subset.py). The app's first package
+// holds a small share of it, the characters its first screen can show; the whole subset comes in
+// a package of its own fetched right after that screen shows. Both are cut from the same font, so
+// a glyph drawn from either looks the same.
 #include "engine/render/sdl/FontFinder.h"
 
 #include <SDL_ttf.h>
@@ -11,17 +13,25 @@
 namespace engine {
 
 namespace {
-constexpr const char* kSiteFont = "/fonts/vesk.ttf";
+constexpr const char* kWholeFont = "/fonts/vesk.ttf";
+constexpr const char* kFirstScreenFont = "/fonts/vesk-first.ttf";
+
+bool IsFile(const char* path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
 }
+}  // namespace
 
 const FontFile& FontFinder::ChineseFont() {
-    static const FontFile font = [] {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(kSiteFont, ec))
-            throw std::runtime_error(std::string("the site's font ") + kSiteFont + " is not in the asset package");
-        return FontFile{kSiteFont, 0, "WenQuanYi Micro Hei"};
-    }();
-    return font;
+    static const FontFile whole{kWholeFont, 0, "WenQuanYi Micro Hei"};
+    static const FontFile firstScreen{kFirstScreenFont, 0, "WenQuanYi Micro Hei"};
+    // Once the whole font is there it stays: its package is never taken out again.
+    static bool wholeHere = false;
+    if (!wholeHere) wholeHere = IsFile(kWholeFont);
+    if (wholeHere) return whole;
+    if (IsFile(kFirstScreenFont)) return firstScreen;
+    throw std::runtime_error(std::string("the site's font (") + kWholeFont + " or " + kFirstScreenFont +
+                             ") is not in the asset packages");
 }
 
 bool FontFinder::Covers(const FontFile& font, char32_t codePoint) {
