@@ -41,3 +41,4 @@ vesk_web_target(Vesk::recast INCLUDES recastnavigation LIBS DetourCrowd Detour R
 # The web build's libc++ has the coroutine library only as <experimental/coroutine> (see
 # engine/core/Coroutine.h), and clang 14 warns at every coroutine that it will drop it.
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+
