@@ -392,7 +392,6 @@ def scene_share_tour(browser, server, report):
     browser.viewport("1280x720")
     browser.clear_origin()
     server.held, server.release = {"app-font.data", "app-story.data", "app-tale.data"}, threading.Event()
-    browser.console = []
     try:
         browser.driver.get(f"{browser.base}/index.html")
         shown = in_page(browser, "await vesk.ready; await vesk.whenObject('Button-Cat');"
@@ -405,8 +404,8 @@ def scene_share_tour(browser, server, report):
                        " new Promise((r) => setTimeout(() => r('not opened'), arguments[0]))]);")
         tap()
         early = in_page(browser, story_panel.replace("arguments[0]", "1500"))
-        font_line = "fonts: every text is drawn with /fonts/vesk.ttf from now on"
-        early_font = font_line in browser.new_console()
+        whole_font = "return performance.getEntriesByName('vesk: whole font').length > 0;"
+        early_font = browser.driver.execute_script(whole_font)
     finally:
         server.release.set()
         server.held = set()
@@ -416,8 +415,7 @@ def scene_share_tour(browser, server, report):
     tap()
     # Generous: a loaded machine may take seconds to open the scene.
     late = in_page(browser, story_panel.replace("arguments[0]", "15000"), 30)
-    browser.new_console()
-    late_font = font_line in browser.console
+    late_font = browser.driver.execute_script(whole_font)
     report("scene packages: the selection screen needs only its own share",
            shown is True and early == "not opened" and done is True and late == "opened" and not early_font and late_font,
            f"selection screen shown with the bar up: {shown}; a tap on the story meanwhile: {early}; "

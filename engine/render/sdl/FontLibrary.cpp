@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <string>
 
-#include "engine/core/Log.h"
 #include "engine/image/SvgText.h"
 #include "engine/render/sdl/FontFace.h"
 #include "engine/sdl/SdlError.h"
@@ -63,7 +62,6 @@ bool FontLibrary::FollowFinder() {
     m_file = now;
     for (auto& [key, face] : m_faces) face->ForgetAdvances();
     svg::SetTextFont(m_file.path, m_file.faceIndex);
-    Log::Info("fonts: every text is drawn with " + m_file.path + " from now on");
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "engine/render/sdl/FontFinder.h"
 
 #include <SDL_ttf.h>
+#include <emscripten.h>
 
 #include <filesystem>
 #include <stdexcept>
@@ -15,6 +16,10 @@ namespace engine {
 namespace {
 constexpr const char* kWholeFont = "/fonts/vesk.ttf";
 constexpr const char* kFirstScreenFont = "/fonts/vesk-first.ttf";
+
+// A mark on the page's timeline when the program takes up the whole font, for a profile or a
+// driver to see when that was.
+EM_JS(void, vesk_mark_whole_font, (), { performance.mark('vesk: whole font'); });
 
 bool IsFile(const char* path) {
     std::error_code ec;
@@ -27,7 +32,10 @@ const FontFile& FontFinder::ChineseFont() {
     static const FontFile firstScreen{kFirstScreenFont, 0, "WenQuanYi Micro Hei"};
     // Once the whole font is there it stays: its package is never taken out again.
     static bool wholeHere = false;
-    if (!wholeHere) wholeHere = IsFile(kWholeFont);
+    if (!wholeHere && IsFile(kWholeFont)) {
+        wholeHere = true;
+        vesk_mark_whole_font();
+    }
     if (wholeHere) return whole;
     if (IsFile(kFirstScreenFont)) return firstScreen;
     throw std::runtime_error(std::string("the site's font (") + kWholeFont + " or " + kFirstScreenFont +
