@@ -13,7 +13,11 @@ endforeach()
 set_property(TARGET vesk APPEND PROPERTY LINK_DEPENDS "${VESK_WEB_JS_LIBRARIES}")
 file(WRITE "${CMAKE_BINARY_DIR}/sdl-js-helpers.json" "[\"$autoResumeAudioContext\", \"$dynCall\"]\n")
 target_link_options(vesk PRIVATE
-  -fexceptions
+  # C++ exceptions as WebAssembly's own: a call that may throw costs nothing until it does,
+  # where emscripten's JavaScript exceptions send every such call out through JavaScript and
+  # back (and weigh a tenth more). Every browser of the last years has them; start.js says so to
+  # one that has not.
+  -fwasm-exceptions
   # One thread and no shared memory, so any static host and any iframe can serve it.
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432
   -sENVIRONMENT=web -sFORCE_FILESYSTEM=1 -lidbfs.js

@@ -177,11 +177,15 @@ def a_healthy_start_logs_its_lines_without_errors(server, driver):
     expect(driver.title == "猫的故事 · Vesk", "the tab's title: " + driver.title)
 
 
-def a_browser_without_webassembly_is_told_what_is_missing(server, driver):
-    driver.get(server.base + "index.html")
-    wait_for("the message", lambda: "WebAssembly" in text(driver, "vesk-status"))
-    expect(text(driver, "vesk-status") == "这个浏览器玩不了游戏：它没有 WebAssembly。", text(driver, "vesk-status"))
-    expect("vesk.wasm" not in server.asked, "nothing of the program is downloaded for a browser that cannot run it")
+def told_what_is_missing(name, missing):
+    """A browser that lacks `missing` is told so, and downloads nothing of the program."""
+    def case(server, driver):
+        driver.get(server.base + "index.html")
+        wait_for("the message", lambda: "WebAssembly" in text(driver, "vesk-status"))
+        expect(text(driver, "vesk-status") == f"这个浏览器玩不了游戏：它没有 {missing}。", text(driver, "vesk-status"))
+        expect("vesk.wasm" not in server.asked, "nothing of the program is downloaded for a browser that cannot run it")
+    case.__name__ = name
+    return case
 
 
 def a_program_the_browser_cannot_compile_says_why(server, driver):
@@ -299,7 +303,10 @@ CASES = [
     (a_failed_download_says_so_and_its_retry_fetches_only_what_failed, None),
     (a_missing_program_file_says_so, None),
     (a_program_that_cannot_set_up_says_why_and_offers_a_retry, None),
-    (a_browser_without_webassembly_is_told_what_is_missing, "delete window.WebAssembly;"),
+    (told_what_is_missing("a_browser_without_webassembly_is_told_what_is_missing", "WebAssembly"), "delete window.WebAssembly;"),
+    # WebAssembly without its exceptions (browsers before 2022): the checking module is refused.
+    (told_what_is_missing("a_webassembly_without_exceptions_is_told_what_is_missing", "WebAssembly 的异常处理"),
+     "WebAssembly.validate = () => false;"),
     # An older WebAssembly than the program needs: the browser refuses to compile it.
     (a_program_the_browser_cannot_compile_says_why,
      "WebAssembly.instantiate = () => Promise.reject(new WebAssembly.CompileError('invalid opcode 0xfc'));"),

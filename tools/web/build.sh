@@ -14,7 +14,7 @@ dir="$root/build-web"
 site="$dir/site"
 jobs="${VESK_JOBS:-$(nproc)}"
 flags=(-DCMAKE_BUILD_TYPE=Release -DVESK_WERROR=ON -DVESK_WEB_DEPS="$deps" -DVESK_SITE_DIR="$site"
-       "-DCMAKE_CXX_FLAGS=-fexceptions" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
+       "-DCMAKE_CXX_FLAGS=-fwasm-exceptions" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG")
 if command -v ccache >/dev/null; then flags+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache); fi
 emcmake cmake -S "$root" -B "$dir/cmake" "${flags[@]}" >/dev/null
 cmake --build "$dir/cmake" --target site -j "$jobs" >&2

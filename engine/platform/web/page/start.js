@@ -3,7 +3,13 @@
 // shows a reason rather than a page that never starts. Only then does it load page.js.
 (function () {
   var missing = [];
-  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') missing.push('WebAssembly');
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    missing.push('WebAssembly');
+  } else {
+    // The program's errors are WebAssembly exceptions: a module with one try block checks them.
+    var tryBlock = [0, 97, 115, 109, 1, 0, 0, 0, 1, 4, 1, 96, 0, 0, 3, 2, 1, 0, 10, 7, 1, 5, 0, 6, 64, 11, 11];
+    if (!WebAssembly.validate(new Uint8Array(tryBlock))) missing.push('WebAssembly 的异常处理');
+  }
   if (typeof WebGLRenderingContext === 'undefined') missing.push('WebGL');
   if (typeof Promise === 'undefined' || typeof fetch !== 'function') missing.push('fetch 和 Promise');
   if (typeof URLSearchParams === 'undefined' || typeof TextDecoder === 'undefined') missing.push('URL 和文字解码');
