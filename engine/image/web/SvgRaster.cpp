@@ -147,7 +147,8 @@ bool OneColour(const Table& table) {
 
 // A paint as the canvas takes it; false when the canvas cannot paint it as the rasteriser does.
 // The rasteriser reads a gradient at each pixel's top left corner, the canvas at its middle:
-// the canvas's gradient is moved by half a pixel to read the same colour there.
+// the canvas's gradient is moved by half a pixel to read the same colour there. Past its ends a
+// gradient keeps its end colours whatever its spread method, in both.
 bool PutPaint(Writer& w, const NSVGpaint& paint, float opacity, bool stroke) {
     if (paint.type == NSVG_PAINT_COLOR) {
         w.Put(kColour);
