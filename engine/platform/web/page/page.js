@@ -309,7 +309,8 @@
   // system opens it (the mount point's name, its version, one store with a timestamp index) and
   // handed to that file system, which keeps one open database per mount point. Anything else (no
   // IndexedDB, a refusal, another version of that file system) and the file system opens its own
-  // as it always would, and says what went wrong.
+  // as it always would, and says what went wrong. A database made just now holds nothing, so a first
+  // visit starts without reading it.
   const kDataBase = {version: 21, store: 'FILE_DATA', index: 'timestamp'};
   const earlyDataBase = new Promise((resolve) => {
     let request;
@@ -319,14 +320,16 @@
       resolve(null);
       return;
     }
-    request.onupgradeneeded = () => {
+    let made = false;
+    request.onupgradeneeded = (e) => {
+      made = e.oldVersion === 0;
       const db = request.result;
       const files = db.objectStoreNames.contains(kDataBase.store)
         ? request.transaction.objectStore(kDataBase.store)
         : db.createObjectStore(kDataBase.store);
       if (!files.indexNames.contains(kDataBase.index)) files.createIndex(kDataBase.index, kDataBase.index, {unique: false});
     };
-    request.onsuccess = () => resolve(request.result);
+    request.onsuccess = () => resolve({db: request.result, made});
     request.onerror = (e) => {
       e.preventDefault();
       resolve(null);
@@ -354,12 +357,18 @@
     };
     // A storage that never answers (a stuck browser profile) must not hold the start forever.
     const timer = setTimeout(() => done(kStorageProblems.silent), 8000);
-    earlyDataBase.then((db) => {
+    earlyDataBase.then((early) => {
       if (answered) return;
-      if (db && IDBFS.DB_VERSION === kDataBase.version && IDBFS.DB_STORE_NAME === kDataBase.store && !IDBFS.dbs[kDataFolder]) {
-        IDBFS.dbs[kDataFolder] = db;
-      } else if (db) {
-        db.close();
+      if (early && IDBFS.DB_VERSION === kDataBase.version && IDBFS.DB_STORE_NAME === kDataBase.store && !IDBFS.dbs[kDataFolder]) {
+        IDBFS.dbs[kDataFolder] = early.db;
+        // Made just now (a first visit): there is nothing in it to read.
+        if (early.made) {
+          clearTimeout(timer);
+          done(null);
+          return;
+        }
+      } else if (early) {
+        early.db.close();
       }
       try {
         FS.syncfs(true, (err) => {
