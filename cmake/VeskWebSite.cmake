@@ -87,9 +87,10 @@ add_custom_command(OUTPUT "${VESK_PAGE_STAMP}"
 add_custom_target(site ALL DEPENDS vesk ${VESK_PACKAGES} "${VESK_PAGE_STAMP}")
 
 # The program's code is compiled at -Oz, as what it weighs is what a player waits for before the
-# first screen. The code the first frame spends itself in, drawing that screen's pictures and
-# texts, keeps the build type's -O2 (and so does the link): at -Oz the screen shows measurably
-# later. (For emcc a later -O2 does not undo an -Oz, so -Oz is given only to the rest.)
+# first screen. The code the first frame spends most of itself in, drawing that screen's pictures
+# and texts, keeps the build type's -O2 (and so does the link): so the first screen shows as soon as with
+# -O2 everywhere, for a fraction of the bytes. (For emcc a later -O2 does not undo an -Oz, so -Oz
+# is given only to the rest.)
 set(VESK_WEB_FAST_CODE engine/image engine/render)
 foreach(layer engine framework game app)
   file(GLOB_RECURSE small CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${layer}/*.cpp")
