@@ -108,8 +108,11 @@ fs::path RasterDiskCache::FileFor(std::uint64_t contentHash, int width, int heig
 }
 
 std::optional<RasterDiskCache::Pixels> RasterDiskCache::Read(const std::vector<unsigned char>& content, int width, int height) {
+    if (width <= 0 || height <= 0) return std::nullopt;
     // A picture not in the cache costs no room for its pixels: most reads on a first launch miss.
-    if (!Has(content, width, height)) return std::nullopt;
+    // A file of the wrong size is still read, to be found damaged and removed.
+    struct stat info {};
+    if (::lstat(FileFor(Hash(content.data(), content.size()), width, height).c_str(), &info) != 0) return std::nullopt;
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     bool opaque = false;
     if (!surface || !ReadInto(content, width, height, surface->pixels, surface->pitch, opaque)) return std::nullopt;
