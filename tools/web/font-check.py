@@ -17,20 +17,21 @@ them (font-subset.py).
     font-check.py ROOT [--font FONT] [--first-font FIRST_FONT]    exit 0 when covered, 1 with the characters missing
 """
 import argparse
-import importlib.util
 import os
 import re
+import runpy
 import subprocess
 import sys
 import tempfile
+import types
 import xml.etree.ElementTree as ET
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FOLDERS = ("assets", "samples")
 SOURCE_FOLDERS = ("engine", "framework", "game", "app")
-spec = importlib.util.spec_from_file_location("font_subset", os.path.join(HERE, "font-subset.py"))
-font_subset = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(font_subset)
+# The subsetter's own readers, so both tools find the first screen's texts alike (its file name
+# has a dash, so it is run for its functions rather than imported).
+font_subset = types.SimpleNamespace(**runpy.run_path(os.path.join(HERE, "font-subset.py")))
 
 
 def read_text(path):
