@@ -109,20 +109,24 @@ fs::path RasterDiskCache::FileFor(std::uint64_t contentHash, int width, int heig
 
 std::optional<RasterDiskCache::Pixels> RasterDiskCache::Read(const std::vector<unsigned char>& content, int width, int height) {
     if (width <= 0 || height <= 0) return std::nullopt;
+    const std::uint64_t contentHash = Hash(content.data(), content.size());
     // A picture not in the cache costs no room for its pixels: most reads on a first launch miss.
     // A file of the wrong size is still read, to be found damaged and removed.
     struct stat info {};
-    if (::lstat(FileFor(Hash(content.data(), content.size()), width, height).c_str(), &info) != 0) return std::nullopt;
+    if (::lstat(FileFor(contentHash, width, height).c_str(), &info) != 0) return std::nullopt;
     SurfacePtr surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888));
     bool opaque = false;
-    if (!surface || !ReadInto(content, width, height, surface->pixels, surface->pitch, opaque)) return std::nullopt;
+    if (!surface || !ReadHashed(contentHash, width, height, surface->pixels, surface->pitch, opaque)) return std::nullopt;
     return Pixels{std::move(surface), opaque};
 }
 
 bool RasterDiskCache::ReadInto(const std::vector<unsigned char>& content, int width, int height, void* pixels, int pitch,
                                bool& opaque) {
+    return ReadHashed(Hash(content.data(), content.size()), width, height, pixels, pitch, opaque);
+}
+
+bool RasterDiskCache::ReadHashed(std::uint64_t contentHash, int width, int height, void* pixels, int pitch, bool& opaque) {
     if (width <= 0 || height <= 0 || !pixels || pitch != width * 4) return false;
-    const std::uint64_t contentHash = Hash(content.data(), content.size());
     const fs::path file = FileFor(contentHash, width, height);
     // Not following a link, and not blocking on a FIFO someone put there.
     const int fd = ::open(file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);

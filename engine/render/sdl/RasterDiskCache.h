@@ -55,6 +55,8 @@ public:
 
 private:
     std::filesystem::path FileFor(std::uint64_t contentHash, int width, int height) const;
+    // ReadInto for content whose hash is known.
+    bool ReadHashed(std::uint64_t contentHash, int width, int height, void* pixels, int pitch, bool& opaque);
     void KeepWithinBound();
 
     std::filesystem::path m_folder;
